@@ -60,9 +60,13 @@ void GameObject::SetParent(GameObject* newParent, bool worldPositionStays) {
     if (newParent == parent_) return;
     for (GameObject* p = newParent; p; p = p->parent_)
         if (p == this) throw std::logic_error("cannot parent '" + name + "' under its own descendant");
-    const glm::vec3 worldPos = transform.position();
-    const glm::quat worldRot = transform.rotation();
-    const glm::vec3 worldScale = transform.lossyScale();
+    glm::vec3 worldPos{0.0f}, worldScale{1.0f};
+    glm::quat worldRot{1.0f, 0.0f, 0.0f, 0.0f};
+    if (worldPositionStays) {
+        worldPos = transform.position();
+        worldRot = transform.rotation();
+        worldScale = transform.lossyScale();
+    }
     if (parent_) std::erase(parent_->children_, this);
     parent_ = newParent;
     if (parent_) parent_->children_.push_back(this);
