@@ -8,16 +8,16 @@
 #include <vector>
 
 #include "platform/engine/Host.h"
+#include "platform/engine/Service.h"
 
 namespace rh {
 
-class Driver {
+class Driver final : public CommandTable {
 public:
     explicit Driver(Host& host) : host_(host) {}
 
     // Commands that belong to a stand-in ("ads", "consent", "remote", ...): the words after the first.
-    using Handler = std::function<bool(const std::vector<std::string>& args, std::string& error)>;
-    void AddCommand(const std::string& word, Handler handler) { handlers_[word] = std::move(handler); }
+    void AddCommand(const std::string& word, Handler handler) override { handlers_[word] = std::move(handler); }
 
     // Plays the script; returns false at the first line that fails, with the reason in error().
     bool Run(std::istream& script, const std::string& name);

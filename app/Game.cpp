@@ -3,20 +3,26 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "platform/engine/Service.h"
 #include "platform/engine/Store.h"
 
 namespace rh {
 
 struct Game::Services {
     std::shared_ptr<Store> store;
+    std::unique_ptr<ServiceSet> set;
 };
 
 Game::Game(Host& host) : host_(host), services_(std::make_unique<Services>()) {
     services_->store = Store::Open(Store::FileIn(host.DataDir()), [&host](const std::string& e) { host.LogError(e); });
     host.engine().SetStore(services_->store);
+    services_->set = std::make_unique<ServiceSet>(host);
 }
 
-Game::~Game() = default;
+Game::~Game() {
+    // Scene objects go first: colliders and SDK users still reach their services while they are torn down.
+    host_.engine().Clear();
+}
 
 void Game::Start(const std::string& scene) {
     std::string first = scene;
@@ -29,7 +35,7 @@ void Game::Start(const std::string& scene) {
 
 void Game::Stop() { host_.engine().Quit(); }
 
-void Game::AddDriverCommands(Driver&) {}
+void Game::AddDriverCommands(Driver& driver) { services_->set->AddCommands(driver); }
 
 int Game::RunPeerScene() {
     std::fprintf(stderr, "railhop: the peer benchmark scene is not built yet\n");

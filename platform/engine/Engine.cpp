@@ -30,10 +30,21 @@ Engine::Engine(Settings settings) : settings_(std::move(settings)) {
 }
 
 Engine::~Engine() {
-    // Tear down without hooks: the process or test is ending.
+    Clear();
+    if (g_current == this) g_current = previous_;
+}
+
+void Engine::Clear() {
+    updaters_.clear();
+    fixedUpdaters_.clear();
+    lateUpdaters_.clear();
+    startQueue_.clear();
+    routineOwners_.clear();
+    invokes_.clear();
+    destroyObjects_.clear();
+    destroyComponents_.clear();
     for (auto& o : objects_) o->destroyed_ = true;
     objects_.clear();
-    if (g_current == this) g_current = previous_;
 }
 
 Engine& Engine::Get() {

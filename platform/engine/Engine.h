@@ -90,6 +90,8 @@ public:
     void Destroy(Component* component);
     void DontDestroyOnLoad(GameObject* object);
     const std::vector<std::unique_ptr<GameObject>>& objects() const { return objects_; }
+    // Removes every object without hooks: the run is ending and the services they use go next.
+    void Clear();
 
     // Scenes. A blocking load takes effect at the end of this frame, an asynchronous one at the end of the
     // next. Loading replaces every object except those marked to survive scene loads.
