@@ -37,11 +37,6 @@ void Game::Stop() { host_.engine().Quit(); }
 
 void Game::AddDriverCommands(Driver& driver) { services_->set->AddCommands(driver); }
 
-int Game::RunPeerScene() {
-    std::fprintf(stderr, "railhop: the peer benchmark scene is not built yet\n");
-    return 2;
-}
-
 int RunWindow(const Host::Options&, const GameOptions&) {
     std::fprintf(stderr, "railhop: this build has no desktop client; use --headless\n");
     return 2;

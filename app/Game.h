@@ -30,7 +30,6 @@ public:
     // The application quits: every live component hears it.
     void Stop();
     void AddDriverCommands(Driver& driver);
-    int RunPeerScene();
     static const char* FirstScene() { return "Splash"; }
 
 private:

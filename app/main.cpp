@@ -10,6 +10,7 @@
 
 #include "app/Driver.h"
 #include "app/Game.h"
+#include "app/PeerScene.h"
 #include "platform/engine/Host.h"
 #include "platform/engine/Store.h"
 
@@ -90,8 +91,9 @@ int main(int argc, char** argv) {
             transcript.clear();
         }
     };
+    // The benchmark scene runs on the engine and physics alone, as the peer's does.
+    if (args.peerScene) return rh::RunPeerSceneHeadless(host);
     rh::Game game(host);
-    if (args.peerScene) return game.RunPeerScene();
     game.Start(args.scene);
 
     rh::Driver driver(host);

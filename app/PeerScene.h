@@ -1,0 +1,47 @@
+#pragma once
+// The benchmark scene shared with the peer engine: a floor, N static boxes on a grid with a clear ring,
+// A trigger areas on the ring that count the player's entries, M objects with a tiny per-frame update,
+// and a capsule player running the ring at 8 m/s under gravity. Sizes come from the same environment
+// variables as the peer's: N, A, M, P, MESH, FLOORMESH, FRAMES, MODE, SECS.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace rh {
+
+class Engine;
+class Host;
+class PhysicsWorld;
+
+struct PeerSceneParams {
+    int boxes = 300, areas = 20, updaters = 50;
+    bool player = true, boxMeshes = true, floorMesh = true;
+    long frames = 10000;
+    double seconds = 10.0;
+    bool render = false;  // MODE=render: timed by SECS instead of FRAMES
+    static PeerSceneParams FromEnvironment();
+};
+
+class PeerScene {
+public:
+    PeerScene(Engine& engine, PeerSceneParams params);
+    ~PeerScene();
+    int enters() const;
+    int objectCount() const { return objects_; }
+    const PeerSceneParams& params() const { return params_; }
+
+    // Frame timings and the result line in the peer's own form.
+    void RecordFrame(std::int64_t microseconds) { frameUs_.push_back(microseconds); }
+    std::string ResultLine(double wallMicroseconds) const;
+
+private:
+    PeerSceneParams params_;
+    int objects_ = 0;
+    std::vector<std::int64_t> frameUs_;
+};
+
+// `railhop --headless --peer-scene`: builds the scene and plays it at a fixed 60 frames per second.
+int RunPeerSceneHeadless(Host& host);
+
+}  // namespace rh
