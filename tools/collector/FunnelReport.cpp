@@ -52,10 +52,10 @@ void Table(std::ostringstream& out, const std::vector<std::vector<std::string>>&
         for (std::size_t i = 0; i < row.size(); ++i) width[i] = std::max(width[i], row[i].size());
     }
     for (const auto& row : rows) {
-        std::string line = " ";
+        std::string line;
         for (std::size_t i = 0; i < row.size(); ++i) {
             const std::string pad(width[i] - row[i].size(), ' ');
-            line += ' ';
+            line += "  ";
             line += i >= firstNumeric ? pad + row[i] : row[i] + pad;
         }
         while (!line.empty() && line.back() == ' ') line.pop_back();
@@ -158,7 +158,7 @@ std::string FunnelReport::Text() const {
             for (const std::int64_t n : {l.started, l.completed, l.failed, l.restarted}) row.push_back(std::to_string(n));
             rows.push_back(row);
         }
-        Table(out, rows, anyMode ? 3 : 2);
+        Table(out, rows, anyMode ? 2 : 1);
     }
 
     out << "\nAds shown\n";
