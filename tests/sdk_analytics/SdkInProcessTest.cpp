@@ -244,6 +244,26 @@ TEST(InProcessSdkQueue, CapDropsTheOldestAndSaysHowManyOncePerFrame) {
     EXPECT_EQ(numbers, (std::vector<std::string>{"3", "4", "5", "6", "7"}));
 }
 
+TEST_F(InProcessSdk, ServiceTakesTheQueueBetweenFramesOnlyWhileUpAndReachable) {
+    sdk->CustomEvent("before start");
+    host.RunFrames(1);
+    EXPECT_EQ(sdk->QueuedEvents(), 1) << "not up yet";
+    sdk->Initialize();
+    host.RunFrames(1);
+    EXPECT_EQ(sdk->QueuedEvents(), 0) << "what was left goes once up";
+
+    host.SetReachable(false);
+    sdk->CustomEvent("offline");
+    host.RunFrames(2);
+    EXPECT_EQ(sdk->QueuedEvents(), 1);
+    host.SetReachable(true);
+    sdk->CustomEvent("online");
+    EXPECT_EQ(sdk->QueuedEvents(), 2) << "committed first, taken between frames";
+    host.RunFrames(1);
+    EXPECT_EQ(sdk->QueuedEvents(), 0);
+    EXPECT_TRUE(testing::QueuedBodies(dir.Path()).empty());
+}
+
 TEST(InProcessSdkQueue, QueueCountSurvivesARestart) {
     TempDir dir;
     FakeHost host(dir.Path());

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <exception>
+#include <limits>
 #include <map>
 #include <random>
 
@@ -73,6 +74,7 @@ struct AnalyticsSdk::Impl : std::enable_shared_from_this<Impl> {
     // The in-process service.
     std::map<std::string, std::string> serviceValues;
     bool serviceDelivers = false;
+    bool servicePending = false;
 
     bool UsesCollector() const { return !settings.collectorUrl.empty(); }
 
@@ -148,7 +150,9 @@ struct AnalyticsSdk::Impl : std::enable_shared_from_this<Impl> {
             host.LogError("Analytics: an event could not be queued (" + error + ")");
             return;
         }
-        if (++*queued <= settings.queueCap) return;
+        ++*queued;
+        if (!UsesCollector()) HandToTheService();
+        if (*queued <= settings.queueCap) return;
         const std::int64_t dropped = queue->DropOldest(*queued - settings.queueCap);
         *queued -= dropped;
         if (dropped == 0) return;
@@ -159,6 +163,21 @@ struct AnalyticsSdk::Impl : std::enable_shared_from_this<Impl> {
             });
         }
         droppedUnreported += dropped;
+    }
+
+    // The in-process service takes what is queued between frames while the SDK is up and reachable,
+    // as an upload would.
+    void HandToTheService() {
+        if (servicePending || !initialized || !host.InternetReachable()) return;
+        servicePending = true;
+        host.Post([weak = weak_from_this()] {
+            auto self = weak.lock();
+            if (!self) return;
+            self->servicePending = false;
+            if (self->queue && self->host.InternetReachable()) {
+                *self->queued -= self->queue->Remove(0, std::numeric_limits<std::int64_t>::max());
+            }
+        });
     }
 
     void ReportDrops() {
@@ -197,6 +216,7 @@ struct AnalyticsSdk::Impl : std::enable_shared_from_this<Impl> {
         initialized = true;
         initFailures = 0;
         host.Transcript('K', "analytics up");
+        if (!UsesCollector() && *queued > 0) HandToTheService();
     }
 
     void InitFailed(const std::string& reason) {

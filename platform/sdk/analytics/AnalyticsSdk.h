@@ -6,7 +6,8 @@
 // call returned. With a collector address (see AnalyticsSettings) a worker thread uploads the queue in
 // signed batches while the device is reachable and fetches the remote configuration; without one the
 // service is simulated in-process, so headless scripts stay deterministic: the SDK is up from the first
-// reachable frame that asks for it, and the driver's `remote` commands stand in for the service.
+// reachable frame that asks for it, it takes the queued events between frames while up and reachable,
+// and the driver's `remote` commands stand in for the service's remote configuration.
 //
 // Transcript lines, one for each call as the SDK received it (texts bare when they are one plain word,
 // otherwise JSON-quoted; parameter maps as JSON objects in their order):
