@@ -1,5 +1,6 @@
 // The analytics reporter: each operation's SDK calls, in order, and its log line.
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,8 @@ struct EventRow {
     std::function<void(PellowAnalytics&)> call;
     std::vector<std::string> lines;  // SDK calls as received, then the log line
 };
+
+void PrintTo(const EventRow& row, std::ostream* os) { *os << row.name; }
 
 class EventRows : public Reporter, public ::testing::WithParamInterface<EventRow> {};
 

@@ -1,5 +1,6 @@
 // The service connection: the SDK start, the retry routine in game time, the remote ad switches.
 #include <array>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -74,6 +75,8 @@ struct SwitchText {
     const char* text;
     bool on;
 };
+
+void PrintTo(const SwitchText& t, std::ostream* os) { *os << t.name; }
 
 class SwitchTexts : public Connection, public ::testing::WithParamInterface<SwitchText> {};
 
