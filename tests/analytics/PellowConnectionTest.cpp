@@ -12,8 +12,8 @@ namespace rh::test {
 namespace {
 
 std::array<bool, 5> Answers(PellowConnection& c) {
-    return {c.returnBannerRightState(), c.returnBannerLeftState(), c.returnCustomBannerState(), c.returnInterstitial(),
-            c.returnOpenApp()};
+    return {c.returnBannerRightState(), c.returnBannerLeftState(), c.returnCustomBannerState(),
+            c.returnInterstitial(), c.returnOpenApp()};
 }
 
 constexpr std::array<bool, 5> kAllOn{true, true, true, true, true};
@@ -52,17 +52,17 @@ TEST_F(Connection, RemoteValuesGiveTheTruthTableOfTheFiveSwitches) {
                   {"openAppDisplay", "true"}});
     GameSeconds(2.1);
     EXPECT_EQ(Lines(), (std::vector<std::string>{
-                               "A init",
-                               "K analytics up",
-                               "A remote update",
-                               R"(K remote answered {"bannerLeftDisplay":"false","bannerRightDisplay":"true",)"
-                               R"("customBannerDisplay":"True","openAppDisplay":"true"})",
-                               "A remote get bannerRightDisplay true -> true",
-                               "A remote get bannerLeftDisplay true -> false",
-                               "A remote get customBannerDisplay true -> True",
-                               "A remote get interstitialDisplay true -> true",
-                               "A remote get openAppDisplay true -> true",
-                           }));
+                           "A init",
+                           "K analytics up",
+                           "A remote update",
+                           R"(K remote answered {"bannerLeftDisplay":"false","bannerRightDisplay":"true",)"
+                           R"("customBannerDisplay":"True","openAppDisplay":"true"})",
+                           "A remote get bannerRightDisplay true -> true",
+                           "A remote get bannerLeftDisplay true -> false",
+                           "A remote get customBannerDisplay true -> True",
+                           "A remote get interstitialDisplay true -> true",
+                           "A remote get openAppDisplay true -> true",
+                       }));
     EXPECT_EQ(Answers(*c), (std::array<bool, 5>{true, false, false, true, true}));
     EXPECT_EQ(c->InterstitialHandler, "true") << "an absent key reads as its default";
 
@@ -94,9 +94,11 @@ TEST_P(SwitchTexts, OnlyTheExactLowerCaseWordSwitchesOn) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, SwitchTexts,
-                         ::testing::Values(SwitchText{"lower", "true", true}, SwitchText{"capital", "True", false},
-                                           SwitchText{"upper", "TRUE", false}, SwitchText{"number", "1", false},
-                                           SwitchText{"empty", "", false}, SwitchText{"blank", " true", false},
+                         ::testing::Values(SwitchText{"lower", "true", true},
+                                           SwitchText{"capital", "True", false},
+                                           SwitchText{"upper", "TRUE", false},
+                                           SwitchText{"number", "1", false}, SwitchText{"empty", "", false},
+                                           SwitchText{"blank", " true", false},
                                            SwitchText{"false", "false", false}),
                          [](const auto& info) { return std::string(info.param.name); });
 

@@ -38,12 +38,15 @@ protected:
         host_.reset();
     }
 
-    void AddCommand(const std::string& word, Handler handler) override { commands_[word] = std::move(handler); }
+    void AddCommand(const std::string& word, Handler handler) override {
+        commands_[word] = std::move(handler);
+    }
     // A driver command of the services, e.g. {"remote", "deliver"}; fails the test when refused.
     void Command(const std::vector<std::string>& words) {
         std::string error;
         ASSERT_TRUE(commands_.count(words.at(0))) << words[0];
-        ASSERT_TRUE(commands_[words[0]](std::vector<std::string>(words.begin() + 1, words.end()), error)) << error;
+        ASSERT_TRUE(commands_[words[0]](std::vector<std::string>(words.begin() + 1, words.end()), error))
+            << error;
     }
 
     Host& host() { return *host_; }
