@@ -1,0 +1,13 @@
+#include "frontend/SplashManager.h"
+
+#include "platform/engine/Engine.h"
+
+RH_REGISTER(SplashManager);
+
+void SplashManager::Start() { StartCoroutine(AdHandler()); }
+
+rh::Routine SplashManager::AdHandler() {
+    co_await rh::WaitForSeconds{6.0};
+    co_await rh::WaitForSeconds{1.0};
+    rh::SceneManager::LoadScene("MainMenu");
+}
