@@ -27,18 +27,22 @@ struct FakeHost::Booking final : Delivery {
     std::function<void()> fn;
 };
 
-FakeHost::FakeHost(bool headless) : headless_(headless), mainThread_(std::this_thread::get_id()) {
+ScratchDir::ScratchDir() {
     static std::atomic<int> counter{0};
-    dataDir_ = std::filesystem::temp_directory_path() /
-               ("rh_sdk_ads_" + std::to_string(getpid()) + "_" + std::to_string(counter++));
-    std::filesystem::remove_all(dataDir_);
-    std::filesystem::create_directories(dataDir_);
+    path_ = std::filesystem::temp_directory_path() /
+            ("rh_sdk_ads_" + std::to_string(getpid()) + "_" + std::to_string(counter++));
+    std::filesystem::remove_all(path_);
+    std::filesystem::create_directories(path_);
 }
 
-FakeHost::~FakeHost() {
+ScratchDir::~ScratchDir() {
     std::error_code ec;
-    std::filesystem::remove_all(dataDir_, ec);
+    std::filesystem::remove_all(path_, ec);
 }
+
+FakeHost::FakeHost(bool headless) : headless_(headless), mainThread_(std::this_thread::get_id()) {}
+
+FakeHost::~FakeHost() = default;
 
 double FakeHost::RealTime() const { return static_cast<double>(frame_) / 60.0; }
 

@@ -17,6 +17,19 @@
 
 namespace rh::sdk::test {
 
+// A fresh, empty folder that is removed again with this object: a data folder of a fresh install.
+class ScratchDir {
+public:
+    ScratchDir();
+    ~ScratchDir();
+    ScratchDir(const ScratchDir&) = delete;
+    ScratchDir& operator=(const ScratchDir&) = delete;
+    const std::filesystem::path& path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
+
 class FakeHost final : public SdkHost {
 public:
     // headless: answers booked with Expect are awaited at their frame; otherwise they run once they arrive.
@@ -26,7 +39,7 @@ public:
     double RealTime() const override;
     std::int64_t Frame() const override;
     bool Headless() const override { return headless_; }
-    std::filesystem::path DataDir() const override { return dataDir_; }
+    std::filesystem::path DataDir() const override { return dataDir_.path(); }
     void Transcript(char kind, std::string_view text) override;
     void LogInfo(std::string_view text) override { Transcript('I', text); }
     void LogError(std::string_view text) override { Transcript('E', text); }
@@ -67,7 +80,7 @@ private:
     void RunPosts();
 
     bool headless_;
-    std::filesystem::path dataDir_;
+    ScratchDir dataDir_;
     std::thread::id mainThread_;
     std::int64_t frame_ = 0;
     std::int64_t gameFrames_ = 0;

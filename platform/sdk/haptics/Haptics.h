@@ -1,6 +1,8 @@
 #pragma once
-// The haptics library the game plays its pulses through. The game calls Haptics::Haptic; the process
-// installs the implementation that fits the device (the transcript one below, a controller rumble later).
+// The haptics library the game plays its pulses through: Haptics::Success(), Warning() and Failure().
+// The process installs the implementation that fits the device (the transcript one below headless, a
+// controller rumble in the window); with none installed a pulse does nothing. Whether the player wants
+// pulses at all is the game's own setting, tested by the caller.
 #include <string_view>
 
 #include "platform/sdk/SdkHost.h"
@@ -18,7 +20,11 @@ public:
     // One pulse. defaultToRegularVibrate: on a device without haptic support, vibrate plainly instead.
     virtual void Play(HapticTypes type, bool defaultToRegularVibrate) = 0;
 
-    // What the game calls: plays the pulse on the installed implementation; nothing when none is.
+    // What the game calls.
+    static void Success() { Haptic(HapticTypes::Success); }
+    static void Warning() { Haptic(HapticTypes::Warning); }
+    static void Failure() { Haptic(HapticTypes::Failure); }
+    // Plays the pulse on the installed implementation; nothing when none is.
     static void Haptic(HapticTypes type, bool defaultToRegularVibrate = false);
     // Installs an implementation (not owned; null uninstalls). Main thread.
     static void Install(Haptics* haptics);
