@@ -6,6 +6,7 @@ RH_REGISTER(BgSoundController);
 
 void BgSoundController::Bind(rh::Binder<BgSoundController>& b) {
     b.Field("clips", &BgSoundController::clips)
+        .Field("introOnStart", &BgSoundController::introOnStart)
         .Op("GamplayBGMusic", &BgSoundController::GamplayBGMusic)
         .Op("NormalBgMusic", &BgSoundController::NormalBgMusic)
         .Op("IntroMusic", &BgSoundController::IntroMusic);
@@ -23,8 +24,8 @@ void BgSoundController::Awake() {
 
 void BgSoundController::Start() {
     audioSource = GetComponent<rh::AudioSource>();
-    // The music first starts with the intro. A copy about to remove itself stays silent.
-    if (instance.get() == this && clips.Has(1)) StartCoroutine(IntroMusic());
+    // A copy about to remove itself stays silent.
+    if (introOnStart && instance.get() == this) StartCoroutine(IntroMusic());
 }
 
 void BgSoundController::Switch(long clip, float volume) {

@@ -10,6 +10,8 @@ class BgSoundController : public rh::Component {
 public:
     // Index 0 the intro, 1 the normal background music, 2 the gameplay music.
     rh::List<std::string> clips;
+    // Set on the player of the first scene: its music starts with the intro.
+    bool introOnStart = false;
 
     static BgSoundController* Instance() { return instance.get(); }
 

@@ -26,7 +26,7 @@ void SettingsPanel::SetMusicVolume(float volume) {
     if (rh::AudioSource* music = MusicSource()) music->SetVolume(volume);
 }
 
-void SettingsPanel::SuccessPulse() { rh::sdk::Haptics::Haptic(rh::sdk::HapticTypes::Success, false); }
+void SettingsPanel::SuccessPulse() { rh::sdk::Haptics::Success(); }
 
 void SettingsPanel::PlayClick() {
     if (GameManager::Instance().isSound) click->Play();
