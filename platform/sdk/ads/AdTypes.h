@@ -68,6 +68,9 @@ struct AdValue {
     std::string currencyCode;
 };
 
+// The arguments of an ad event that carries nothing more.
+struct EventArgs {};
+
 struct Reward {
     std::string type;
     double amount = 0;

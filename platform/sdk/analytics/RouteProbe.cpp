@@ -84,7 +84,8 @@ void RouteProbe::Run() {
     std::unique_lock lock(mutex_);
     while (!wake_.wait_for(lock, options_.interval, [this] { return stopping_; })) {
         lock.unlock();
-        reachable_ = Measure();
+        const bool now = Measure();
+        if (reachable_.exchange(now) != now && options_.onChange) options_.onChange(now);
         lock.lock();
     }
 }

@@ -2,11 +2,12 @@
 // Internet reachability as a phone reports it: the device has a network route to the outside (a default
 // route on an interface that is up and not the loopback), whether or not any service answers. A thread
 // of its own reads the kernel's route tables every few seconds, so asking is a cheap, thread-safe read.
-// The runner keeps one and answers SdkHost::InternetReachable() from it unless the driver forces a value.
+// In the window the analytics service keeps one and hands each change of it to the runner's reachability.
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <string_view>
 #include <thread>
@@ -19,6 +20,8 @@ public:
         std::filesystem::path ipv4Routes = "/proc/net/route";
         std::filesystem::path ipv6Routes = "/proc/net/ipv6_route";
         std::chrono::milliseconds interval{3000};
+        // Called on the probe's thread when a measurement differs from the one before.
+        std::function<void(bool reachable)> onChange;
     };
 
     RouteProbe();  // default Options
