@@ -1,5 +1,7 @@
 #include "frontend/MenuScript.h"
 
+#include "ads/TavroAdsNetwork.h"
+#include "analytics/PellowAnalytics.h"
 #include "platform/engine/AppServices.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Input.h"
@@ -73,6 +75,11 @@ void MenuScript::Start() {
 
 rh::Routine MenuScript::UIShowing() {
     co_await rh::WaitForSeconds{1.0};
+    if (TavroAdsNetwork* ads = TavroAdsNetwork::instance.get()) {
+        ads->ShowBannerRight();
+        ads->ShowBannerLeft();
+        ads->HideCustomBanner();
+    }
     for (auto& element : Ui) element->SetActive(true);
 }
 
@@ -108,10 +115,13 @@ void MenuScript::BtnPlay() {
     if (game.isVibrate) SuccessPulse();
     isPress = true;
     loading->SetActive(true);
+    if (TavroAdsNetwork::instance) TavroAdsNetwork::instance->ShowCustomBanner();
+    if (PellowAnalytics::instance) PellowAnalytics::instance->PlayBtnPress();
     Invoke("LevelLoad", kPlayDelay);
 }
 
 void MenuScript::LevelLoad() {
+    if (TavroAdsNetwork::instance) TavroAdsNetwork::instance->HideCustomBanner();
     if (rh::PlayerPrefs::GetInt("DemoPlayed") == 0)
         rh::SceneManager::LoadSceneAsync("GamePlay");
     else
@@ -123,6 +133,7 @@ void MenuScript::JeepSelectionBtn() {
     PlayClick();
     if (GameManager::Instance().isVibrate) SuccessPulse();
     loading->SetActive(true);
+    if (TavroAdsNetwork::instance) TavroAdsNetwork::instance->ShowCustomBanner();
     // This game has no vehicle selection: the operation named here does not exist, so nothing follows.
     Invoke("JeepSelectionSceen", kPlayDelay);
 }
@@ -142,11 +153,15 @@ void MenuScript::BtnAccept() {
     _PlayerPrefs::SetPolicy(1);
     policy->SetActive(false);
     StartCoroutine(UIShowing());
+    if (TavroAdsNetwork::instance) TavroAdsNetwork::instance->InitializeAds();
 }
 
+// The ad manager reports the rating a second time when it opens the store page.
 void MenuScript::RateUs() {
     PlayClick();
+    if (PellowAnalytics::instance) PellowAnalytics::instance->Rateus();
     _PlayerPrefs::SetRateUs(1);
+    if (TavroAdsNetwork::instance) TavroAdsNetwork::instance->RateUs();
 }
 
 void MenuScript::OpenLink(const std::string& link, const char* what) {
@@ -178,6 +193,12 @@ void MenuScript::YesRewardedbtn() {
     PlayClick();
     RewradedAdPopUp->SetActive(false);
     if (rh::Application::internetReachability() != rh::NetworkReachability::NotReachable) {
+        // Exactly one of the two answers follows; the guard stays set until it does.
+        if (TavroAdsNetwork::instance) {
+            const rh::Ref<MenuScript> self(this);
+            TavroAdsNetwork::instance->ShowRewardedAd([self] { if (self) self->SucessAd(); },
+                                                      [self] { if (self) self->FailAd(); }, "Coins Reward");
+        }
         return;
     }
     NoInternetPopUp->SetActive(true);

@@ -1,5 +1,6 @@
 #include "frontend/SplashManager.h"
 
+#include "ads/TavroAdsNetwork.h"
 #include "platform/engine/Engine.h"
 
 RH_REGISTER(SplashManager);
@@ -8,6 +9,7 @@ void SplashManager::Start() { StartCoroutine(AdHandler()); }
 
 rh::Routine SplashManager::AdHandler() {
     co_await rh::WaitForSeconds{6.0};
+    if (TavroAdsNetwork::instance) TavroAdsNetwork::instance->ShowAppOpenAd();
     co_await rh::WaitForSeconds{1.0};
     rh::SceneManager::LoadScene("MainMenu");
 }
