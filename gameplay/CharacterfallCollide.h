@@ -1,0 +1,10 @@
+#pragma once
+// A fall zone: costs a life and respawns the character, or fails level 9 at once.
+#include "platform/engine/Component.h"
+#include "platform/engine/Registry.h"
+
+class CharacterfallCollide : public rh::Component {
+public:
+    void OnContactEnter(rh::GameObject& other);
+    static void Bind(rh::Binder<CharacterfallCollide>&) {}
+};
