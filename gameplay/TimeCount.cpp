@@ -33,7 +33,7 @@ int CountdownSeconds(float timeRemaining) {
 
 std::string CountdownText(int seconds) {
     char text[16];
-    std::snprintf(text, sizeof text, "%02d", seconds);
+    std::snprintf(text, sizeof text, "%s%02d", seconds < 0 ? "-" : "", seconds < 0 ? -seconds : seconds);
     return text;
 }
 

@@ -31,5 +31,5 @@ private:
 
 // The whole seconds the countdown shows: nearest integer, exact halves to the even neighbour.
 int CountdownSeconds(float timeRemaining);
-// At least two digits: 7 as "07", 0 as "00", 50 as "50".
+// At least two digits: 7 as "07", 0 as "00", 50 as "50", -1 as "-01".
 std::string CountdownText(int seconds);
