@@ -146,7 +146,6 @@ private:
     // Runs the latest rewarded request's callback unless that request has had its outcome already.
     void RewardGranted();
     void RewardFailed();
-    bool FallbackRewardedShowing() const;
 
     std::shared_ptr<rh::sdk::InterstitialAd> interstitial1;
     std::shared_ptr<rh::sdk::BannerView> bannerViewRight;

@@ -10,7 +10,7 @@
 // over the close button works and a rewarded ad is earned. The ad closes when the player presses the close
 // button (ClickAt, PressClose, `close`) or, if `autoclose` is set, by itself that long after opening, a
 // rewarded ad being earned first. On closing, `resume` chooses whether the game's return to the foreground
-// comes before the closed event (it is then raised at the next frame) or after it.
+// comes before the closed event (raised right after it, still before the next frame) or after it.
 //
 // While the game is in the background the host must keep its clock, its frame count, posted work and
 // booked answers going, or no full-screen ad could close by itself.
