@@ -23,6 +23,8 @@ void CheckPointCollected::OnContactEnter(rh::GameObject& other) {
     point.transform.SetPosition(controller.Character->transform.position());
     point.transform.SetRotation(controller.Character->transform.rotation());
 
+    // It reacts only once.
+    if (auto* box = GetComponent<rh::BoxCollider>()) box->SetEnabled(false);
     gameObject().GetChild(0).SetActive(false);
     if (gameObject().name != "FinalPoint") gameObject().GetChild(1).SetActive(true);
 }

@@ -3,9 +3,11 @@
 // next checkpoint (or wins), and marks itself collected. The last one of a level is named "FinalPoint".
 #include "platform/engine/Component.h"
 #include "platform/engine/Registry.h"
+#include "platform/physics/Collider.h"
 
 class CheckPointCollected : public rh::Component {
 public:
+    void OnTriggerEnter(rh::Collider& other) override { OnContactEnter(other.gameObject()); }
     void OnContactEnter(rh::GameObject& other);
     static void Bind(rh::Binder<CheckPointCollected>&) {}
 };

@@ -1,5 +1,6 @@
 #include "gameplay/Outlets.h"
 
+#include "ads/TavroAdsNetwork.h"
 #include "analytics/PellowAnalytics.h"
 #include "platform/engine/AppServices.h"
 #include "platform/sdk/haptics/Haptics.h"
@@ -8,13 +9,27 @@ namespace outlets {
 
 using rh::sdk::Haptics;
 
-bool HasAdManager() { return false; }
-void ShowBannerRight() {}
-void ShowBannerLeft() {}
-void ShowCustomBanner() {}
-void HideCustomBanner() {}
-void ShowInterstitial(const std::string&) {}
-void ShowRewardedAd(std::function<void()>, std::function<void()>, const std::string&) {}
+bool HasAdManager() { return static_cast<bool>(TavroAdsNetwork::instance); }
+
+void ShowBannerRight() {
+    if (TavroAdsNetwork::instance) TavroAdsNetwork::instance->ShowBannerRight();
+}
+void ShowBannerLeft() {
+    if (TavroAdsNetwork::instance) TavroAdsNetwork::instance->ShowBannerLeft();
+}
+void ShowCustomBanner() {
+    if (TavroAdsNetwork::instance) TavroAdsNetwork::instance->ShowCustomBanner();
+}
+void HideCustomBanner() {
+    if (TavroAdsNetwork::instance) TavroAdsNetwork::instance->HideCustomBanner();
+}
+void ShowInterstitial(const std::string& adLocation) {
+    if (TavroAdsNetwork::instance) TavroAdsNetwork::instance->ShowInterstitial(adLocation);
+}
+void ShowRewardedAd(std::function<void()> success, std::function<void()> fail, const std::string& adLocation) {
+    if (TavroAdsNetwork::instance)
+        TavroAdsNetwork::instance->ShowRewardedAd(std::move(success), std::move(fail), adLocation);
+}
 
 void LevelStarted(const std::string& levelNumber) {
     if (PellowAnalytics::instance) PellowAnalytics::instance->LevelStarted(levelNumber);
