@@ -1,5 +1,8 @@
 #include "platform/physics/CharacterBody.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "platform/engine/GameObject.h"
 #include "platform/physics/Collider.h"
 
@@ -20,7 +23,23 @@ void CharacterBody::Bind(Binder<CharacterBody>& b) {
 
 void CharacterBody::Jump(float speed) { jumpRequest_ = speed; }
 
-float CharacterBody::WorldRadius() const { return radius; }
-float CharacterBody::WorldHeight() const { return height; }
+namespace {
+const Collider* Capsule(const CharacterBody& b) {
+    for (auto* c : b.gameObject().GetComponents<Collider>())
+        if (c->shape == ColliderShape::Capsule && !c->isTrigger && c->enabled()) return c;
+    return nullptr;
+}
+}  // namespace
+
+float CharacterBody::WorldRadius() const {
+    const glm::vec3 s = glm::abs(transform().lossyScale());
+    const Collider* c = Capsule(*this);
+    return (c ? c->radius : radius) * std::max(s.x, s.z);
+}
+
+float CharacterBody::WorldHeight() const {
+    const Collider* c = Capsule(*this);
+    return (c ? c->height : height) * std::abs(transform().lossyScale().y);
+}
 
 }  // namespace rh

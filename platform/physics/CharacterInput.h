@@ -3,6 +3,7 @@
 // facing, sprint, and jump on the action button (or the "space" key; "shift" sprints). It steers the
 // CharacterBody on its object, turns the object to face where it runs, and plays the Animator states
 // "Idle", "Run" and "Jump". Disabling it leaves the character where it is, standing.
+#include <glm/glm.hpp>
 #include <string>
 
 #include "platform/engine/Component.h"
@@ -36,7 +37,6 @@ public:
 
     void Start() override;
     void Update() override;
-    void FixedUpdate() override;
     void OnDisable() override;
     static void Bind(Binder<CharacterInput>& b);
 
@@ -44,7 +44,7 @@ private:
     void PlayState(const std::string& state);
     CharacterBody* body_ = nullptr;
     Animator* animator_ = nullptr;
-    bool jumpQueued_ = false;
+    glm::vec3 desired_{0.0f};
     std::string playing_;
 };
 

@@ -67,6 +67,8 @@ public:
     struct Impl;
 
 private:
+    void FindContacts();
+    void RaiseQueued();
     Engine& engine_;
     std::unique_ptr<Impl> impl_;
 };
