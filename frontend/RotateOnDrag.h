@@ -8,7 +8,7 @@
 
 class RotateOnDrag : public rh::Component {
 public:
-    float rotationSpeed = 1.0f;        // degrees per unit of weighted pointer distance
+    float rotationSpeed = 1.0f;         // degrees per unit of weighted pointer distance
     glm::vec3 rotationVector{0, 1, 0};  // per-axis weight of the drag
     glm::vec2 mouseAxis{1, 0};          // weights of the pointer's X and Y in the distance
     glm::vec3 stepAngle{90, 90, 90};    // every component non-zero

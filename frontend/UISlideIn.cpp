@@ -7,7 +7,9 @@
 RH_REGISTER(UISlideIn);
 
 void UISlideIn::Bind(rh::Binder<UISlideIn>& b) {
-    b.Field("slideType", &UISlideIn::slideType).Field("smooth", &UISlideIn::smooth).Op("OpenWindow", &UISlideIn::OpenWindow);
+    b.Field("slideType", &UISlideIn::slideType)
+        .Field("smooth", &UISlideIn::smooth)
+        .Op("OpenWindow", &UISlideIn::OpenWindow);
 }
 
 void UISlideIn::Awake() {
@@ -21,10 +23,18 @@ void UISlideIn::OpenWindow() {
     const auto width = static_cast<float>(rh::Screen::width());
     const auto height = static_cast<float>(rh::Screen::height());
     switch (slideType) {
-        case SlideType::FromBottom: startingPosition.y -= height; break;
-        case SlideType::FromTop: startingPosition.y += height; break;
-        case SlideType::FromLeft: startingPosition.x -= width; break;
-        case SlideType::FromRight: startingPosition.x += width; break;
+        case SlideType::FromBottom:
+            startingPosition.y -= height;
+            break;
+        case SlideType::FromTop:
+            startingPosition.y += height;
+            break;
+        case SlideType::FromLeft:
+            startingPosition.x -= width;
+            break;
+        case SlideType::FromRight:
+            startingPosition.x += width;
+            break;
     }
     rectObject->anchoredPosition = startingPosition;
 }
@@ -33,9 +43,13 @@ void UISlideIn::Update() {
     int axis = -1;
     switch (slideType) {
         case SlideType::FromBottom:
-        case SlideType::FromTop: axis = 1; break;
+        case SlideType::FromTop:
+            axis = 1;
+            break;
         case SlideType::FromLeft:
-        case SlideType::FromRight: axis = 0; break;
+        case SlideType::FromRight:
+            axis = 0;
+            break;
     }
     if (axis >= 0) {
         const float s = std::clamp(smooth, 0.0f, 1.0f);

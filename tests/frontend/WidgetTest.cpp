@@ -39,8 +39,9 @@ TEST_P(Slide, APanelStartsOneScreenAwayAndClosesInBySmoothStepEachFrame) {
     const glm::vec2 rest{30.0f, -40.0f};
     GameObject* panel = Spawn(R"({"name": "Widget", "active": false, "components": [
         {"type": "RectTransform", "fields": {"anchoredPosition": [30, -40]}},
-        {"type": "UISlideIn", "fields": {"slideType": )" + std::to_string(static_cast<int>(c.type)) +
-                              R"(, "smooth": )" + std::to_string(c.smooth) + "}}]}");
+        {"type": "UISlideIn", "fields": {"slideType": )" +
+                              std::to_string(static_cast<int>(c.type)) + R"(, "smooth": )" +
+                              std::to_string(c.smooth) + "}}]}");
     auto* rect = panel->GetComponent<RectTransform>();
     panel->SetActive(true);
     EXPECT_EQ(rect->anchoredPosition, rest + c.start);
@@ -49,8 +50,8 @@ TEST_P(Slide, APanelStartsOneScreenAwayAndClosesInBySmoothStepEachFrame) {
     EXPECT_NEAR(rect->anchoredPosition.x, rest.x + c.start.x * c.leftAfterOne, 1e-3);
     EXPECT_NEAR(rect->anchoredPosition.y, rest.y + c.start.y * c.leftAfterOne, 1e-3);
     Frames(1);
-    EXPECT_NEAR(glm::length(rect->anchoredPosition - rest), glm::length(c.start) * c.leftAfterOne * c.leftAfterOne,
-                1e-2);
+    EXPECT_NEAR(glm::length(rect->anchoredPosition - rest),
+                glm::length(c.start) * c.leftAfterOne * c.leftAfterOne, 1e-2);
 }
 
 // The screen is 1280 x 720 pixels, added to canvas units as they are.
@@ -96,19 +97,21 @@ TEST_P(Drag, TheTurnIsAWholeNumberOfStepsWithHalvesGoingToTheEvenStep) {
     auto* drag = o->GetComponent<RotateOnDrag>();
     engine().input().pointer = {200.0f, 300.0f};
     drag->OnMouseDown();
-    engine().input().pointer = {GetParam().pointerX, 650.0f};  // the height does not count with mouseAxis (1, 0)
+    engine().input().pointer = {GetParam().pointerX,
+                                650.0f};  // the height does not count with mouseAxis (1, 0)
     drag->OnMouseDrag();
     EXPECT_LT(AngleBetween(o->transform.rotation(), QuatFromEuler({0, GetParam().degreesY, 0})), 0.01f);
 }
 
 // d = 200 - x degrees; 45 and -45 round to 0, 135 to 180, -135 to -180; right of the press turns back.
 INSTANTIATE_TEST_SUITE_P(Steps, Drag,
-                         ::testing::Values(DragCase{200, 0}, DragCase{155, 0}, DragCase{245, 0}, DragCase{65, 180},
-                                           DragCase{335, -180}, DragCase{100, 90}, DragCase{290, -90},
-                                           DragCase{154, 90}));
+                         ::testing::Values(DragCase{200, 0}, DragCase{155, 0}, DragCase{245, 0},
+                                           DragCase{65, 180}, DragCase{335, -180}, DragCase{100, 90},
+                                           DragCase{290, -90}, DragCase{154, 90}));
 
 TEST_F(WidgetTest, ADragStartsFromTheOrientationAtThePressAndComesBackToIt) {
-    GameObject* o = Spawn(R"({"name": "Widget", "rotation": [0, 90, 0], "components": [{"type": "RotateOnDrag",
+    GameObject* o =
+        Spawn(R"({"name": "Widget", "rotation": [0, 90, 0], "components": [{"type": "RotateOnDrag",
         "fields": {"rotationSpeed": 2, "rotationVector": [0, 1, 0], "mouseAxis": [0, 1], "stepAngle": [45, 45, 45]}}]})");
     auto* drag = o->GetComponent<RotateOnDrag>();
     const glm::quat start = o->transform.rotation();
@@ -137,7 +140,8 @@ TEST_P(Spin, FromTheIdentityOneFrameTurnsExactlyTwoDegreesAboutY) {
     EXPECT_NEAR(AngleBetween(o->transform.rotation(), glm::quat(1, 0, 0, 0)), 2.0f, 1e-3f);
 }
 
-INSTANTIATE_TEST_SUITE_P(Buttons, Spin, ::testing::Values(std::pair{"click", -2.0f}, std::pair{"click2", 2.0f}));
+INSTANTIATE_TEST_SUITE_P(Buttons, Spin,
+                         ::testing::Values(std::pair{"click", -2.0f}, std::pair{"click2", 2.0f}));
 
 TEST_F(WidgetTest, BothSpinFlagsNearlyCancelAndReleasingStops) {
     GameObject* o = Spawn(R"({"name": "Widget", "components": [{"type": "rotatingObj"}]})");
@@ -154,7 +158,8 @@ TEST_F(WidgetTest, BothSpinFlagsNearlyCancelAndReleasingStops) {
 }
 
 TEST_F(WidgetTest, ScrollArrowsMoveAlongXAndClickOnlyWithSoundOn) {
-    GameObject* o = Spawn(R"({"name": "Arrow", "components": [{"type": "AudioSource", "fields": {"clip": "arrow"}}]},
+    GameObject* o =
+        Spawn(R"({"name": "Arrow", "components": [{"type": "AudioSource", "fields": {"clip": "arrow"}}]},
         {"name": "Widget", "components": [{"type": "Rigidbody2D"},
           {"type": "ScrollBtnMove", "fields": {"moveSpeed": 300, "Arrowsound": {"ref": "Arrow"}}}]})");
     Frames(1);
@@ -174,7 +179,8 @@ TEST_F(WidgetTest, ScrollArrowsMoveAlongXAndClickOnlyWithSoundOn) {
 }
 
 TEST_F(WidgetTest, ThePulseDrivesZTowardsZeroWithXAndYAndComesBack) {
-    GameObject* o = Spawn(R"({"name": "Widget", "components": [{"type": "ScaleEffect", "fields": {"scaleX": 1.2, "scaleY": 0.8}}]})");
+    GameObject* o = Spawn(
+        R"({"name": "Widget", "components": [{"type": "ScaleEffect", "fields": {"scaleX": 1.2, "scaleY": 0.8}}]})");
     Frames(1);
     Seconds(0.25);
     const glm::vec3 mid = o->transform.localScale;
