@@ -116,9 +116,6 @@ struct OperationInfo {
 struct TypeInfo {
     std::string name;
     const TypeInfo* base = nullptr;
-    // The base named in Bind, looked up once every class has registered (static start-up order
-    // across files is not known, so a base may register after the class that names it).
-    const TypeInfo* (*pendingBase)() = nullptr;
     std::function<std::unique_ptr<Component>()> create;  // empty for abstract classes
     std::uint32_t hooks = 0;
     std::vector<FieldInfo> fields;
@@ -135,9 +132,6 @@ public:
     const TypeInfo* Find(std::string_view name) const;
     TypeInfo& Add(std::string name);
     std::vector<const TypeInfo*> All() const;
-    // Links every class to its base and inherits its fields and operations; runs on first use.
-    void ResolveBases() const;
-    static inline bool basesPending = false;
 
 private:
     std::map<std::string, std::unique_ptr<TypeInfo>, std::less<>> types_;
@@ -157,7 +151,6 @@ struct TypeSlot {
 
 template <class T>
 const TypeInfo& TypeOf() {
-    if (Registry::basesPending) Registry::Get().ResolveBases();
     if (!TypeSlot<T>::info) throw std::logic_error(std::string("component type not registered: ") + typeid(T).name());
     return *TypeSlot<T>::info;
 }
@@ -179,8 +172,10 @@ public:
     // Inherits the fields and operations of a registered base class.
     template <class B>
     Binder& Base() {
-        info_.pendingBase = [] { return static_cast<const TypeInfo*>(TypeSlot<B>::info); };
-        Registry::basesPending = true;
+        const TypeInfo& b = TypeOf<B>();
+        info_.base = &b;
+        for (auto& f : b.fields) info_.fields.push_back(f);
+        for (auto& o : b.operations) info_.operations.push_back(o);
         return *this;
     }
 
