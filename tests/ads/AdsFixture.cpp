@@ -106,8 +106,16 @@ int AdsRun::Count(char kind, const std::string& text) const {
 }
 
 void AdsRun::Request(const std::string& name, const std::string& location) {
-    Manager().ShowRewardedAd([this, name] { outcomes.push_back(name + " success"); },
-                             [this, name] { outcomes.push_back(name + " fail"); }, location);
+    Manager().ShowRewardedAd(
+        [this, name] {
+            outcomes.push_back(name + " success");
+            host_->LogInfo(name + " success");
+        },
+        [this, name] {
+            outcomes.push_back(name + " fail");
+            host_->LogInfo(name + " fail");
+        },
+        location);
 }
 
 }  // namespace rh::test

@@ -68,7 +68,8 @@ public:
     std::vector<std::string> Lines() const;
     void Mark() { mark_ = host_ ? host_->lines().size() : 0; }
 
-    // Outcomes of rewarded requests made through Request, in order: "NAME success" or "NAME fail".
+    // Outcomes of rewarded requests made through Request, in order: "NAME success" or "NAME fail"; each is
+    // also written as an information line.
     std::vector<std::string> outcomes;
     void Request(const std::string& name, const std::string& location = "Coins Reward");
 
