@@ -40,11 +40,20 @@ void AdsRun::Start(const std::string& managerFields, bool withReporter) {
                                             {"type": "TavroAdsNetwork", "fields": {)" +
              fields + R"(}}]}
     ]})";
-    std::ofstream(sceneDir() / "AdsStart.json") << scene;
+    StartWith(scene);
+}
+
+void AdsRun::StartWith(const std::string& sceneJson) {
+    std::ofstream(sceneDir() / "AdsStart.json") << sceneJson;
     std::ofstream(sceneDir() / "AdsLater.json") << R"({"objects": [
       {"name": "AdsManager2", "components": [{"type": "ConsentController"},
         {"type": "TavroAdsNetwork", "fields": {"_consentController": {"ref": "AdsManager2"}}}]}]})";
+    Boot();
+    ASSERT_TRUE(host_->engine().LoadSceneNow("AdsStart"));
+}
 
+void AdsRun::Boot() {
+    if (host_) return;
     Host::Options options;
     options.headless = true;
     options.dataDir = dataDir();
@@ -52,7 +61,6 @@ void AdsRun::Start(const std::string& managerFields, bool withReporter) {
     host_ = std::make_unique<Host>(options);
     services_ = std::make_unique<ServiceSet>(*host_);
     services_->AddCommands(*this);
-    ASSERT_TRUE(host_->engine().LoadSceneNow("AdsStart"));
 }
 
 void AdsRun::LoadSceneWithSecondManager() { ASSERT_TRUE(host_->engine().LoadSceneNow("AdsLater")); }

@@ -47,6 +47,11 @@ public:
     // Starts the game on a scene of the four persistent objects. managerFields are extra JSON members of
     // the ad manager's fields; withReporter false leaves the analytics reporter out.
     void Start(const std::string& managerFields = "", bool withReporter = true);
+    // Starts the game on a scene of the given JSON text instead.
+    void StartWith(const std::string& sceneJson);
+    // Creates the game without a scene yet (Start and StartWith do it when needed): for settings of the
+    // host that must come first.
+    void Boot();
     // Loads another scene that holds a second ad manager (and nothing else).
     void LoadSceneWithSecondManager();
 
