@@ -11,8 +11,8 @@ namespace rh::sdk {
 
 namespace {
 
-// The actions an initialization callback hands to the event executor on its worker thread; they go to
-// the main thread together, at the frame the initialization was booked for.
+// The actions an initialization callback hands to the event executor from the SDK's thread; they run on
+// the main thread right after the callback.
 thread_local std::vector<std::function<void()>>* handOver = nullptr;
 
 AdKind KindOf(FullScreenKind kind) {
@@ -147,6 +147,10 @@ void AdsCore::Initialize(std::function<void(const InitializationStatus&)> onComp
     auto delivery = host.Expect(AnswerScheduler::FramesFor(initLatency_));
     const double wait = (host.Headless() ? 0.0 : initLatency_) + initStall_;
     std::lock_guard lock(workersMutex_);
+    // The worker stands for the SDK's initialization work. Its completion callback runs on the SDK's
+    // event thread while the main thread waits at the booked frame, so whatever the callback calls (logs,
+    // loads) is ordered as if the SDK had done it then; work it hands to the event executor follows on the
+    // main thread.
     workers_.emplace_back([this, delivery, wait, onComplete = std::move(onComplete)] {
         {
             std::unique_lock stopLock(workersMutex_);
@@ -156,19 +160,20 @@ void AdsCore::Initialize(std::function<void(const InitializationStatus&)> onComp
                 return;
             }
         }
-        std::vector<std::function<void()>> handed;
-        std::string failure;
-        handOver = &handed;
-        try {
-            if (onComplete)
-                onComplete(InitializationStatus({{"rh.sdk.TestAdapter", {AdapterStatus::State::Ready, "Ready", 0}}}));
-        } catch (const std::exception& e) {
-            failure = e.what();
-        }
-        handOver = nullptr;
-        delivery->Deliver(answers_.Guard([this, handed = std::move(handed), failure] {
+        delivery->Deliver(answers_.Guard([this, onComplete] {
             K("mobileads initialized");
-            if (!failure.empty()) host.LogError("ads: the initialization callback failed: " + failure);
+            std::vector<std::function<void()>> handed;
+            events_.RunAndWait([&] {
+                handOver = &handed;
+                try {
+                    if (onComplete)
+                        onComplete(
+                            InitializationStatus({{"rh.sdk.TestAdapter", {AdapterStatus::State::Ready, "Ready", 0}}}));
+                } catch (const std::exception& e) {
+                    host.LogError(std::string("ads: the initialization callback failed: ") + e.what());
+                }
+                handOver = nullptr;
+            });
             for (const auto& action : handed) Guarded(action);
         }));
     });
