@@ -24,41 +24,6 @@ TypeInfo& Registry::Add(std::string name) {
     return *slot;
 }
 
-void Registry::InheritWhenRegistered(TypeInfo& derived, TypeInfo* const& baseSlot) {
-    pendingBases_.push_back({&derived, &baseSlot});
-    ResolveBases();
-}
-
-void Registry::ResolveBases() {
-    auto waiting = [this](const TypeInfo* t) {
-        for (auto& p : pendingBases_)
-            if (p.derived == t) return true;
-        return false;
-    };
-    for (bool progress = true; progress;) {
-        progress = false;
-        for (size_t i = 0; i < pendingBases_.size(); ++i) {
-            TypeInfo* base = *pendingBases_[i].baseSlot;
-            // A base still waiting for its own base would hand on an incomplete list.
-            if (!base || waiting(base)) continue;
-            TypeInfo& d = *pendingBases_[i].derived;
-            d.base = base;
-            // The base's entries come first; the derived class's own operations replace same-named ones.
-            std::vector<FieldInfo> fields = base->fields;
-            for (auto& f : d.fields) fields.push_back(f);
-            d.fields = std::move(fields);
-            std::vector<OperationInfo> ops;
-            for (auto& o : base->operations)
-                if (!d.FindOperation(o.name)) ops.push_back(o);
-            for (auto& o : d.operations) ops.push_back(o);
-            d.operations = std::move(ops);
-            pendingBases_.erase(pendingBases_.begin() + static_cast<long>(i));
-            progress = true;
-            break;
-        }
-    }
-}
-
 std::vector<const TypeInfo*> Registry::All() const {
     std::vector<const TypeInfo*> out;
     for (auto& [_, t] : types_) out.push_back(t.get());

@@ -132,18 +132,9 @@ public:
     const TypeInfo* Find(std::string_view name) const;
     TypeInfo& Add(std::string name);
     std::vector<const TypeInfo*> All() const;
-    // derived gets base's fields and operations once the slot holds the registered base.
-    void InheritWhenRegistered(TypeInfo& derived, TypeInfo* const& baseSlot);
-    // Completes the inheritances whose base has been registered since (each registration calls it).
-    void ResolveBases();
 
 private:
-    struct PendingBase {
-        TypeInfo* derived;
-        TypeInfo* const* baseSlot;
-    };
     std::map<std::string, std::unique_ptr<TypeInfo>, std::less<>> types_;
-    std::vector<PendingBase> pendingBases_;
 };
 
 // Coerces an argument to the kind an operation takes; raises a clear error when it cannot.
@@ -178,12 +169,13 @@ class Binder {
 public:
     explicit Binder(TypeInfo& info) : info_(info) {}
 
-    // Inherits the fields and operations of a base class. Registrations run from static initialisers
-    // in no fixed order across files and libraries, so a base not registered yet is inherited from as
-    // soon as it is.
+    // Inherits the fields and operations of a registered base class.
     template <class B>
     Binder& Base() {
-        Registry::Get().InheritWhenRegistered(info_, TypeSlot<B>::info);
+        const TypeInfo& b = TypeOf<B>();
+        info_.base = &b;
+        for (auto& f : b.fields) info_.fields.push_back(f);
+        for (auto& o : b.operations) info_.operations.push_back(o);
         return *this;
     }
 
@@ -262,7 +254,6 @@ struct Registrar {
         if constexpr (!std::is_abstract_v<T>) info.create = [] { return std::unique_ptr<Component>(new T()); };
         Binder<T> b(info);
         if constexpr (requires { T::Bind(b); }) T::Bind(b);
-        Registry::Get().ResolveBases();
     }
 };
 
