@@ -537,7 +537,10 @@ void BuildCharacter(PhysicsWorld::Impl& m, BodyEntry& b) {
     m.world.addCollisionObject(b.ghost.get(), kCharacter, MaskOf(kCharacter));
     b.controller = std::make_unique<btKinematicCharacterController>(b.ghost.get(), shape, ch.stepHeight,
                                                                     btVector3(0, 1, 0));
+    // The controller turns its ghost as if the capsule stood along Z; ours stands along Y, as built.
+    b.ghost->setWorldTransform(MakeTransform(at.position + b.capsuleOffset, glm::quat(1, 0, 0, 0)));
     b.controller->setUseGhostSweepTest(false);  // sweep against the whole world: ledges beyond the pair cache
+    b.controller->setMaxPenetrationDepth(0.0f);  // push out of any overlap, so feet rest on the surface
     b.kinematic = ch.isKinematic;
     if (!b.kinematic) {
         m.world.addAction(b.controller.get());
