@@ -180,9 +180,14 @@ struct PhysicsWorld::Impl {
     std::vector<std::unique_ptr<BodyEntry>> bodies;
     long long nextId = 1;
     bool attachmentsDirty = false;
-    std::vector<Contact> contacts;  // open, sorted
+    std::vector<Contact> contacts;  // open (their enter raised), sorted
     std::vector<Contact> found;
-    std::vector<std::pair<Contact, bool>> queue;  // enter (true) or leave waiting to be raised
+    struct Queued {
+        Contact contact;
+        bool enter;
+        bool dropped = false;  // one side went away before it was raised
+    };
+    std::vector<Queued> queue;  // enters and leaves waiting to be raised, in order
     bool raising = false;
 
     // The world's own bookkeeping in the components (PhysicsWorld is their friend).
@@ -299,11 +304,10 @@ void PhysicsWorld::Remove(Collider& c, bool sendLeave) {
         ended.push_back(k);
         return true;
     });
-    std::erase_if(m.queue, [&](const auto& q) { return q.second && (q.first.trigger == &c || q.first.other == &c); });
-    if (!sendLeave) {
-        std::erase_if(m.queue, [&](const auto& q) { return q.first.trigger == &c || q.first.other == &c; });
-        return;
-    }
+    // Entries waiting to be raised are marked, not erased: the queue may be being raised right now.
+    for (auto& q : m.queue)
+        if ((q.enter || !sendLeave) && (q.contact.trigger == &c || q.contact.other == &c)) q.dropped = true;
+    if (!sendLeave) return;
     for (auto& k : ended) m.queue.push_back({k, false});
     if (!m.raising) RaiseQueued();
 }
@@ -533,7 +537,10 @@ void BuildCharacter(PhysicsWorld::Impl& m, BodyEntry& b) {
     m.world.addCollisionObject(b.ghost.get(), kCharacter, MaskOf(kCharacter));
     b.controller = std::make_unique<btKinematicCharacterController>(b.ghost.get(), shape, ch.stepHeight,
                                                                     btVector3(0, 1, 0));
+    // The controller turns its ghost as if the capsule stood along Z; ours stands along Y, as built.
+    b.ghost->setWorldTransform(MakeTransform(at.position + b.capsuleOffset, glm::quat(1, 0, 0, 0)));
     b.controller->setUseGhostSweepTest(false);  // sweep against the whole world: ledges beyond the pair cache
+    b.controller->setMaxPenetrationDepth(0.0f);  // push out of any overlap, so feet rest on the surface
     b.kinematic = ch.isKinematic;
     if (!b.kinematic) {
         m.world.addAction(b.controller.get());
@@ -791,7 +798,11 @@ void PhysicsWorld::FindContacts() {
     std::set_difference(m.contacts.begin(), m.contacts.end(), m.found.begin(), m.found.end(), std::back_inserter(left));
     std::set_difference(m.found.begin(), m.found.end(), m.contacts.begin(), m.contacts.end(),
                         std::back_inserter(entered));
-    m.contacts = m.found;
+    // A contact opens when its enter is raised; one that ended is closed now.
+    std::vector<Contact> kept;
+    std::set_intersection(m.contacts.begin(), m.contacts.end(), m.found.begin(), m.found.end(),
+                          std::back_inserter(kept));
+    m.contacts = std::move(kept);
     for (auto& k : left) m.queue.push_back({k, false});
     for (auto& k : entered) m.queue.push_back({k, true});
 }
@@ -819,11 +830,10 @@ void PhysicsWorld::RaiseQueued() {
     if (m.raising) return;
     m.raising = true;
     for (size_t i = 0; i < m.queue.size(); ++i) {
-        const auto [k, enter] = m.queue[i];
-        // A handler may have switched off one side since the contact was found: then it never began.
-        if (enter && (k.trigger->world_ != this || k.other->world_ != this ||
-                      !std::binary_search(m.contacts.begin(), m.contacts.end(), k)))
-            continue;
+        if (m.queue[i].dropped) continue;  // a side was switched off before this was raised
+        const Contact k = m.queue[i].contact;
+        const bool enter = m.queue[i].enter;
+        if (enter) m.contacts.insert(std::upper_bound(m.contacts.begin(), m.contacts.end(), k), k);
         Raise(engine_, k.trigger->gameObject(), *k.other, enter);
         Raise(engine_, k.other->gameObject(), *k.trigger, enter);
     }
