@@ -378,6 +378,9 @@ void BuildOwnObject(PhysicsWorld::Impl& m, ColliderEntry& e, bool moving) {
     int flags = btCollisionObject::CF_STATIC_OBJECT;
     if (e.trigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
     e.object->setCollisionFlags(flags);
+    // Asleep, Bullet leaves its bounds alone each step; we refresh them when the object moves. A trigger
+    // riding on a body stays awake so it meets other triggers.
+    e.object->setActivationState(moving ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
     const glm::vec3 offset = e.placed.rotation * (c.center * e.placed.scale);
     e.object->setWorldTransform(MakeTransform(e.placed.position + offset, e.placed.rotation));
     SetUser(*e.object, &e, kUserCollider);
