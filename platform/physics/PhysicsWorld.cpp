@@ -572,11 +572,15 @@ namespace {
 void RefreshAttachments(PhysicsWorld* world, PhysicsWorld::Impl& m) {
     for (auto& e : m.colliders) {
         Collider& c = *e->collider;
-        const bool unbuilt = e->kind == ColliderEntry::Kind::Unbuilt;
-        const bool moved = e->parent != c.gameObject().parent();
-        const bool trigger = c.isTrigger != e->trigger && e->kind != ColliderEntry::Kind::Unbuilt;
-        if (unbuilt || moved || trigger || (m.attachmentsDirty && BodyOf(world, m, c) != e->body))
+        if (e->kind == ColliderEntry::Kind::Unbuilt || c.isTrigger != e->trigger) {
             Attach(world, m, *e);
+            continue;
+        }
+        // A new parent matters only when it puts the collider under another body (a character stepping
+        // onto a platform keeps its own body and its motion).
+        const bool moved = e->parent != c.gameObject().parent();
+        e->parent = c.gameObject().parent();
+        if ((moved || m.attachmentsDirty) && BodyOf(world, m, c) != e->body) Attach(world, m, *e);
     }
     m.attachmentsDirty = false;
     for (auto& b : m.bodies) {
