@@ -13,7 +13,6 @@ Registry& Registry::Get() {
 }
 
 const TypeInfo* Registry::Find(std::string_view name) const {
-    if (basesPending) ResolveBases();
     auto it = types_.find(name);
     return it == types_.end() ? nullptr : it->second.get();
 }
@@ -25,47 +24,28 @@ TypeInfo& Registry::Add(std::string name) {
     return *slot;
 }
 
-namespace {
-void Resolve(TypeInfo& t, int depth) {
-    if (!t.pendingBase) return;
-    const TypeInfo* b = t.pendingBase();
-    if (!b) throw std::logic_error("the base class of " + t.name + " is not registered");
-    if (depth > 64) throw std::logic_error("the base classes of " + t.name + " form a loop");
-    Resolve(const_cast<TypeInfo&>(*b), depth + 1);
-    t.pendingBase = nullptr;
-    t.base = b;
-    // The base's fields and operations come first, as they would in the class's own declaration.
-    t.fields.insert(t.fields.begin(), b->fields.begin(), b->fields.end());
-    t.operations.insert(t.operations.begin(), b->operations.begin(), b->operations.end());
-}
-}  // namespace
-
-void Registry::ResolveBases() const {
-    basesPending = false;
-    for (auto& [_, t] : types_) Resolve(*t, 0);
-}
-
 std::vector<const TypeInfo*> Registry::All() const {
-    if (basesPending) ResolveBases();
     std::vector<const TypeInfo*> out;
     for (auto& [_, t] : types_) out.push_back(t.get());
     return out;
 }
 
 const FieldInfo* TypeInfo::FindField(std::string_view n) const {
-    for (auto& f : fields)
-        if (f.name == n) return &f;
+    for (const TypeInfo* t = this; t; t = t->base())
+        for (auto& f : t->fields)
+            if (f.name == n) return &f;
     return nullptr;
 }
 
 const OperationInfo* TypeInfo::FindOperation(std::string_view n) const {
-    for (auto& o : operations)
-        if (o.name == n) return &o;
+    for (const TypeInfo* t = this; t; t = t->base())
+        for (auto& o : t->operations)
+            if (o.name == n) return &o;
     return nullptr;
 }
 
 bool TypeInfo::IsA(const TypeInfo& other) const {
-    for (const TypeInfo* t = this; t; t = t->base)
+    for (const TypeInfo* t = this; t; t = t->base())
         if (t == &other) return true;
     return false;
 }

@@ -115,15 +115,15 @@ struct OperationInfo {
 
 struct TypeInfo {
     std::string name;
-    const TypeInfo* base = nullptr;
-    // The base named in Bind, looked up once every class has registered (static start-up order
-    // across files is not known, so a base may register after the class that names it).
-    const TypeInfo* (*pendingBase)() = nullptr;
+    // The registered base class, read through its slot: registrations in other files may run later.
+    TypeInfo* const* baseSlot = nullptr;
     std::function<std::unique_ptr<Component>()> create;  // empty for abstract classes
     std::uint32_t hooks = 0;
     std::vector<FieldInfo> fields;
     std::vector<OperationInfo> operations;
 
+    const TypeInfo* base() const { return baseSlot ? *baseSlot : nullptr; }
+    // Own fields and operations first, then the base class's.
     const FieldInfo* FindField(std::string_view n) const;
     const OperationInfo* FindOperation(std::string_view n) const;
     bool IsA(const TypeInfo& other) const;
@@ -135,9 +135,6 @@ public:
     const TypeInfo* Find(std::string_view name) const;
     TypeInfo& Add(std::string name);
     std::vector<const TypeInfo*> All() const;
-    // Links every class to its base and inherits its fields and operations; runs on first use.
-    void ResolveBases() const;
-    static inline bool basesPending = false;
 
 private:
     std::map<std::string, std::unique_ptr<TypeInfo>, std::less<>> types_;
@@ -157,7 +154,6 @@ struct TypeSlot {
 
 template <class T>
 const TypeInfo& TypeOf() {
-    if (Registry::basesPending) Registry::Get().ResolveBases();
     if (!TypeSlot<T>::info) throw std::logic_error(std::string("component type not registered: ") + typeid(T).name());
     return *TypeSlot<T>::info;
 }
@@ -176,11 +172,11 @@ class Binder {
 public:
     explicit Binder(TypeInfo& info) : info_(info) {}
 
-    // Inherits the fields and operations of a registered base class.
+    // Inherits the fields and operations of a registered base class (looked up through it, so the base
+    // may register after this class).
     template <class B>
     Binder& Base() {
-        info_.pendingBase = [] { return static_cast<const TypeInfo*>(TypeSlot<B>::info); };
-        Registry::basesPending = true;
+        info_.baseSlot = &TypeSlot<B>::info;
         return *this;
     }
 

@@ -26,11 +26,10 @@ RH_REGISTER(RegBase);
 
 TEST(RegistryTest, AClassRegisteredBeforeItsBaseStillInheritsItsFieldsAndOperations) {
     const TypeInfo& derived = TypeOf<RegDerived>();
-    ASSERT_EQ(derived.base, &TypeOf<RegBase>());
+    ASSERT_EQ(derived.base(), &TypeOf<RegBase>());
     EXPECT_TRUE(derived.IsA(TypeOf<RegBase>()));
     ASSERT_NE(derived.FindField("speed"), nullptr);
     ASSERT_NE(derived.FindField("extra"), nullptr);
-    EXPECT_EQ(derived.fields.front().name, "speed") << "inherited fields come first";
     const OperationInfo* boost = Registry::Get().Find("RegDerived")->FindOperation("Boost");
     ASSERT_NE(boost, nullptr);
     RegDerived d;
