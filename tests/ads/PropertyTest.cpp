@@ -157,7 +157,7 @@ private:
         int unused = 0;
         for (const auto& raw : game_.host().lines()) {
             const std::string line = raw.substr(raw.find(' ') + 1);
-            const bool watched = (line.starts_with("K rewarded#") && line.find(" earned ") != std::string::npos) ||
+            const bool watched = (line.starts_with("K rewarded-") && line.find(" earned ") != std::string::npos) ||
                                  line == "K orvel show-complete Rewarded_Android completed";
             if (watched) ++unused;
             if (line.starts_with("I r") && line.ends_with(" success")) {

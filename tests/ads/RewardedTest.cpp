@@ -29,11 +29,11 @@ TEST_F(Rewarded, APrimaryAdGrantsTheRewardThenReportsTheRequestsLocation) {
     EXPECT_TRUE(outcomes.empty());
     Seconds(2.1);
     EXPECT_EQ(outcomes, std::vector<std::string>{"lives success"});
-    EXPECT_LT(Where("K rewarded#1 earned 10 coins"), Where("I lives success"));
+    EXPECT_LT(Where("K rewarded-1 earned 10 coins"), Where("I lives success"));
     EXPECT_EQ(Where("I lives success") + 1, Where("A ad reward \"Player Lifes Reward\" 0 Admob"));
     EXPECT_EQ(Where("I lives success") + 2, Where(kAdmobLives));
     EXPECT_LT(Where(kAdmobLives), Where("I Rewarded ad full screen content closed."));
-    EXPECT_TRUE(Has('K', "rewarded#2 load ca-app-pub-3940256099942544/5224354917"));
+    EXPECT_TRUE(Has('K', "rewarded-2 load ca-app-pub-3940256099942544/5224354917"));
     EXPECT_FALSE(Probe::isAdRunning(Manager()));
     EXPECT_TRUE(Probe::isAdClosed(Manager()));
 }
@@ -63,14 +63,14 @@ TEST_F(Rewarded, WithThePrimaryUnloadedTheFallbackServesAndReportsTheLatestLocat
     EXPECT_EQ(outcomes, std::vector<std::string>{"lives success"});
     EXPECT_EQ(Where("I lives success") + 2, Where("I Pellow event : Orvel Reward at Player Lifes Reward Displayed "));
     EXPECT_TRUE(Has('K', "orvel load Rewarded_Android"));
-    EXPECT_FALSE(Has('K', "rewarded#2 load ca-app-pub-3940256099942544/5224354917")) << "no primary load";
+    EXPECT_FALSE(Has('K', "rewarded-2 load ca-app-pub-3940256099942544/5224354917")) << "no primary load";
 }
 
 TEST_F(Rewarded, WithNeitherNetworkTheFailureRunsAtOnceAndOnePrimaryLoadStarts) {
     StartAndLoad("primary rewarded nofill\nfallback supported off\n");
     Request("coins");
     EXPECT_EQ(outcomes, std::vector<std::string>{"coins fail"});
-    EXPECT_EQ(Texts('K'), std::vector<std::string>{"rewarded#2 load ca-app-pub-3940256099942544/5224354917"});
+    EXPECT_EQ(Texts('K'), std::vector<std::string>{"rewarded-2 load ca-app-pub-3940256099942544/5224354917"});
 }
 
 // A primary ad marked loaded with nothing showable (its successor still loading) counts as not loaded.
@@ -95,7 +95,7 @@ TEST_F(Rewarded, BetweenACloseAndTheNextLoadTheRequestIsServedAsIfNothingHadLoad
         EXPECT_EQ(game.outcomes, c.outcomes) << c.settings;
         EXPECT_EQ(game.Has('K', "orvel show Rewarded_Android"), c.fallbackShown) << c.settings;
         if (!c.fallbackShown) {
-            EXPECT_TRUE(game.Has('K', "rewarded#3 load ca-app-pub-3940256099942544/5224354917"));
+            EXPECT_TRUE(game.Has('K', "rewarded-3 load ca-app-pub-3940256099942544/5224354917"));
         }
     }
 }
@@ -136,12 +136,12 @@ TEST_F(Rewarded, TheParameterlessShowPlaysAnAdWithoutAnyCallbackOrLoadsOne) {
     Manager().ShowRewardedAd();  // the closed ad's successor has loaded by now
     Say("ads primary rewarded latency 1");
     Seconds(2.1);
-    EXPECT_TRUE(Has('K', "rewarded#2 earned 10 coins"));
+    EXPECT_TRUE(Has('K', "rewarded-2 earned 10 coins"));
     EXPECT_EQ(outcomes, std::vector<std::string>{"coins success"}) << "the earlier caller hears nothing more";
     EXPECT_FALSE(Has('A', "ad reward \"Coins Reward\" 0 Admob"));
     Mark();
     Manager().ShowRewardedAd();  // the next one is still loading: it asks for another
-    EXPECT_EQ(Texts('K'), std::vector<std::string>{"rewarded#4 load ca-app-pub-3940256099942544/5224354917"});
+    EXPECT_EQ(Texts('K'), std::vector<std::string>{"rewarded-4 load ca-app-pub-3940256099942544/5224354917"});
 }
 
 }  // namespace

@@ -20,27 +20,27 @@ TEST_F(Startup, AFreshInstallStartsTheNetworksOnceConsentIsGathered) {
                               "mobileads initialize",
                               "orvel initialize game=1234567 test=on",
                               "mobileads initialized",
-                              "banner#1 create ca-app-pub-3940256099942544/6300978111 320x50 top",
-                              "banner#1 load",
-                              "banner#2 create ca-app-pub-3940256099942544/6300978111 320x50 top",
-                              "banner#2 load",
-                              "banner#3 create ca-app-pub-3940256099942544/6300978111 300x250 top",
-                              "banner#3 load",
-                              "interstitial#1 load ca-app-pub-3940256099942544/1033173712",
-                              "rewarded#1 load ca-app-pub-3940256099942544/5224354917",
-                              "appopen#1 load ca-app-pub-3940256099942544/3419835294",
+                              "banner-1 create ca-app-pub-3940256099942544/6300978111 320x50 top",
+                              "banner-1 load",
+                              "banner-2 create ca-app-pub-3940256099942544/6300978111 320x50 top",
+                              "banner-2 load",
+                              "banner-3 create ca-app-pub-3940256099942544/6300978111 300x250 top",
+                              "banner-3 load",
+                              "interstitial-1 load ca-app-pub-3940256099942544/1033173712",
+                              "rewarded-1 load ca-app-pub-3940256099942544/5224354917",
+                              "appopen-1 load ca-app-pub-3940256099942544/3419835294",
                               "orvel initialized",
                               "orvel load Interstitial_Android",
                               "orvel load Rewarded_Android",
-                              "banner#1 loaded",
-                              "banner#1 show",
-                              "banner#2 loaded",
-                              "banner#2 show",
-                              "banner#3 loaded",
-                              "banner#3 show",
-                              "interstitial#1 loaded",
-                              "rewarded#1 loaded",
-                              "appopen#1 loaded",
+                              "banner-1 loaded",
+                              "banner-1 show",
+                              "banner-2 loaded",
+                              "banner-2 show",
+                              "banner-3 loaded",
+                              "banner-3 show",
+                              "interstitial-1 loaded",
+                              "rewarded-1 loaded",
+                              "appopen-1 loaded",
                               "orvel loaded Interstitial_Android",
                               "orvel loaded Rewarded_Android",
                           }));
@@ -60,8 +60,8 @@ TEST_F(Startup, ConsentObtainedAtStartInitializesTwiceAndRunsTwoBatches) {
         game.Seconds(1);
         EXPECT_EQ(game.Count('K', "mobileads initialize"), 2);
         EXPECT_EQ(game.Count('K', "mobileads initialized"), 2);
-        EXPECT_EQ(game.Count('K', "interstitial#2 load ca-app-pub-3940256099942544/1033173712"), 1);
-        EXPECT_EQ(game.Count('K', "banner#1 destroy"), 1) << "the second batch replaces the first one's views";
+        EXPECT_EQ(game.Count('K', "interstitial-2 load ca-app-pub-3940256099942544/1033173712"), 1);
+        EXPECT_EQ(game.Count('K', "banner-1 destroy"), 1) << "the second batch replaces the first one's views";
         EXPECT_EQ(game.Count('K', "orvel initialize game=1234567 test=on"), slowFallback ? 2 : 1);
     }
 }
@@ -70,7 +70,7 @@ TEST_F(Startup, ConsentNeverGivenStartsNothingUntilThePolicyIsAccepted) {
     ConsentSettings("status required\n");
     Start();
     Frames(3);
-    EXPECT_TRUE(Has('K', "consent form#1 show"));
+    EXPECT_TRUE(Has('K', "consent form-1 show"));
     Say("consent dismiss");  // the player closes the form without an answer
     Frames(2);
     EXPECT_TRUE(Has('I', "Consent has been gathered."));
@@ -132,8 +132,8 @@ TEST_F(Startup, TheStartupBatchRunsAtTheNextFrameAfterTheCompletionCallback) {
     EXPECT_EQ(Texts('K'), std::vector<std::string>{});
     Frames(1);
     EXPECT_TRUE(Manager().initialized);
-    EXPECT_TRUE(Has('K', "banner#1 load"));
-    EXPECT_TRUE(Has('K', "appopen#1 load ca-app-pub-3940256099942544/3419835294"));
+    EXPECT_TRUE(Has('K', "banner-1 load"));
+    EXPECT_TRUE(Has('K', "appopen-1 load ca-app-pub-3940256099942544/3419835294"));
 }
 
 TEST_F(Startup, TheFallbackNetworkIsLeftOutWhenUnsupportedAndLoggedWhenItFails) {
@@ -153,7 +153,7 @@ TEST_F(Startup, TheFallbackNetworkIsLeftOutWhenUnsupportedAndLoggedWhenItFails) 
             EXPECT_TRUE(game.Has('I', c.line));
         }
         EXPECT_FALSE(game.Has('K', "orvel load Interstitial_Android")) << c.settings;
-        EXPECT_TRUE(game.Has('K', "interstitial#1 loaded")) << "the primary network serves alone";
+        EXPECT_TRUE(game.Has('K', "interstitial-1 loaded")) << "the primary network serves alone";
     }
 }
 

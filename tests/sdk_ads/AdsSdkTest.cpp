@@ -107,11 +107,11 @@ TEST_P(PrimaryLoads, AnswerOneFrameLaterAsTheSettingsSay) {
         ASSERT_TRUE(interstitial->error);
         EXPECT_EQ(interstitial->error->GetCode(), *c.errorCode);
         EXPECT_EQ(interstitial->error->GetMessage(), c.errorMessage);
-        EXPECT_TRUE(host.HasLine("K interstitial#1 load-failed " + std::to_string(*c.errorCode) + " " +
+        EXPECT_TRUE(host.HasLine("K interstitial-1 load-failed " + std::to_string(*c.errorCode) + " " +
                                  c.errorMessage));
     } else {
         EXPECT_TRUE(interstitial->ad && interstitial->ad->CanShowAd());
-        EXPECT_TRUE(host.HasLine("K interstitial#1 loaded"));
+        EXPECT_TRUE(host.HasLine("K interstitial-1 loaded"));
     }
     EXPECT_EQ(rewarded->ad != nullptr, c.online);
     EXPECT_EQ(appOpen->ad != nullptr, c.online);
@@ -159,8 +159,8 @@ TEST_F(AdsTest, ARewardedAdBackgroundsTheGameIsEarnedAndClosesByItself) {
     host.Pump();
     EXPECT_TRUE(host.InForeground());
     EXPECT_EQ(events, (std::vector<std::string>{"opened", "paid 2500USD", "earned coins", "closed"}));
-    EXPECT_TRUE(host.Before("app pause", "K rewarded#1 opened"));
-    EXPECT_TRUE(host.Before("K rewarded#1 earned 10 coins", "K rewarded#1 closed"));
+    EXPECT_TRUE(host.Before("app pause", "K rewarded-1 opened"));
+    EXPECT_TRUE(host.Before("K rewarded-1 earned 10 coins", "K rewarded-1 closed"));
 }
 
 // The resume setting orders the game's return to the foreground against the closed event.
@@ -205,7 +205,7 @@ TEST_F(AdsTest, ShowsThatCannotOpenFailWithTheirReason) {
     host.Pump();
     EXPECT_EQ(codes, (std::vector<int>{FullScreenErrorCode::AlreadyShowing, FullScreenErrorCode::AdReused,
                                        FullScreenErrorCode::NotReady, FullScreenErrorCode::Internal}));
-    EXPECT_TRUE(host.HasLine("K rewarded#1 failed-to-open 0 Video broke"));
+    EXPECT_TRUE(host.HasLine("K rewarded-1 failed-to-open 0 Video broke"));
     EXPECT_TRUE(host.InForeground());
 }
 
@@ -256,11 +256,11 @@ TEST_F(WindowAds, TheCloseButtonWorksAfterTheCountdownAndNothingClosesByItself) 
     host.PumpSeconds(5);
     EXPECT_TRUE(ads.Screen().fullScreen) << "no auto close in the window";
     EXPECT_TRUE(ads.ClickAt(10, 300));  // on the creative: an ad click
-    EXPECT_TRUE(host.HasLine("K rewarded#1 clicked"));
+    EXPECT_TRUE(host.HasLine("K rewarded-1 clicked"));
     EXPECT_TRUE(ads.ClickAt(cx, cy));
     EXPECT_FALSE(ads.Screen().fullScreen);
     host.Pump();
-    EXPECT_TRUE(host.HasLine("K rewarded#1 closed"));
+    EXPECT_TRUE(host.HasLine("K rewarded-1 closed"));
     EXPECT_TRUE(host.InForeground());
 }
 
@@ -299,9 +299,9 @@ TEST_F(AdsTest, BannersAreOnScreenAtTheirAnchorsOnceLoadedAndWhileShown) {
     banners = ads.Screen().banners;
     ASSERT_EQ(banners.size(), cases.size() - 2);
     EXPECT_EQ(banners[0].id, views[2]->Id());
-    EXPECT_TRUE(host.HasLine("K banner#7 create ca-app-pub-3940256099942544/6300978111 smart bottom"));
-    EXPECT_TRUE(host.HasLine("K banner#1 hide"));
-    EXPECT_TRUE(host.HasLine("K banner#2 destroy"));
+    EXPECT_TRUE(host.HasLine("K banner-7 create ca-app-pub-3940256099942544/6300978111 smart bottom"));
+    EXPECT_TRUE(host.HasLine("K banner-1 hide"));
+    EXPECT_TRUE(host.HasLine("K banner-2 destroy"));
 }
 
 TEST_F(AdsTest, ABannerThatFailedToLoadDrawsNothingAndAnswersOnce) {

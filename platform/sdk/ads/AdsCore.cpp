@@ -188,7 +188,7 @@ void AdsCore::ExecuteInUpdate(std::function<void()> action) {
 
 std::shared_ptr<BannerView> AdsCore::CreateBanner(std::string adUnitId, AdSize size, AdPosition position) {
     const int id = NextId(AdKind::Banner);
-    K("banner#" + std::to_string(id) + " create " + adUnitId + " " + SizeWord(size) + " " + PositionWord(position));
+    K("banner-" + std::to_string(id) + " create " + adUnitId + " " + SizeWord(size) + " " + PositionWord(position));
     auto view = std::make_shared<BannerView>(BannerView::Key{}, id, std::move(adUnitId), size, position,
                                              weak_from_this());
     std::erase_if(banners_, [](const auto& weak) {
@@ -200,7 +200,7 @@ std::shared_ptr<BannerView> AdsCore::CreateBanner(std::string adUnitId, AdSize s
 }
 
 void AdsCore::LoadBanner(BannerView& view) {
-    const std::string name = "banner#" + std::to_string(view.id_);
+    const std::string name = "banner-" + std::to_string(view.id_);
     K(name + " load");
     const auto& b = Primary(AdKind::Banner);
     answers_.After(b.latency, [this, weak = view.weak_from_this(), name, error = LoadOutcome(b)] {
@@ -216,12 +216,12 @@ void AdsCore::LoadBanner(BannerView& view) {
 }
 
 void AdsCore::SetBannerVisible(BannerView& view, bool visible) {
-    K("banner#" + std::to_string(view.id_) + (visible ? " show" : " hide"));
+    K("banner-" + std::to_string(view.id_) + (visible ? " show" : " hide"));
     view.visible_ = visible;
 }
 
 void AdsCore::DestroyBanner(BannerView& view) {
-    K("banner#" + std::to_string(view.id_) + " destroy");
+    K("banner-" + std::to_string(view.id_) + " destroy");
     view.destroyed_ = true;
 }
 
@@ -232,7 +232,7 @@ void AdsCore::LoadFullScreen(const std::string& adUnitId,
                              std::function<void(std::shared_ptr<Ad>, std::optional<LoadAdError>)> onLoaded) {
     constexpr AdKind kind = KindFor<Ad>();
     const int id = NextId(kind);
-    const std::string name = std::string(AdKindWord(kind)) + "#" + std::to_string(id);
+    const std::string name = std::string(AdKindWord(kind)) + "-" + std::to_string(id);
     K(name + " load " + adUnitId);
     const auto& b = Primary(kind);
     answers_.After(b.latency, [this, id, adUnitId, name, error = LoadOutcome(b), onLoaded = std::move(onLoaded)] {
@@ -539,7 +539,7 @@ bool AdsCore::ClickAt(float x, float y) {
         if (!it->rect.Contains(x, y)) continue;
         for (const auto& weak : banners_)
             if (auto v = weak.lock(); v && v->id_ == it->id)
-                Raise("banner#" + std::to_string(v->id_) + " clicked", [&] { v->OnAdClicked.Invoke(); });
+                Raise("banner-" + std::to_string(v->id_) + " clicked", [&] { v->OnAdClicked.Invoke(); });
         return true;
     }
     return false;

@@ -10,7 +10,7 @@
 namespace rh::sdk {
 
 struct BannerOnScreen {
-    int id = 0;  // the N of "banner#N" in the transcript
+    int id = 0;  // the N of "banner-N" in the transcript
     std::string adUnitId;
     ScreenRect rect;
     std::string label;  // "Test Ad"

@@ -45,11 +45,11 @@
 //
 // Transcript (kind 'K'), calls and the answers they get:
 //   mobileads events-on-main-thread on|off      mobileads initialize      mobileads initialized
-//   banner#N create UNIT 320x50|smart|300x250 top|bottom|top-left|top-right|bottom-left|bottom-right|center
-//   banner#N load | loaded | load-failed CODE MESSAGE | show | hide | destroy | clicked
-//   interstitial#N load UNIT  (also rewarded#N, appopen#N)   interstitial#N loaded | load-failed CODE MESSAGE
-//   interstitial#N show | opened | impression | paid MICROS CURRENCY | clicked | closed | destroy
-//                | failed-to-open CODE MESSAGE             rewarded#N earned AMOUNT TYPE
+//   banner-N create UNIT 320x50|smart|300x250 top|bottom|top-left|top-right|bottom-left|bottom-right|center
+//   banner-N load | loaded | load-failed CODE MESSAGE | show | hide | destroy | clicked
+//   interstitial-N load UNIT  (also rewarded-N, appopen-N)   interstitial-N loaded | load-failed CODE MESSAGE
+//   interstitial-N show | opened | impression | paid MICROS CURRENCY | clicked | closed | destroy
+//                | failed-to-open CODE MESSAGE             rewarded-N earned AMOUNT TYPE
 //   orvel initialize GAMEID test=on|off     orvel initialized | initialize-failed ERROR MESSAGE
 //   orvel load PLACEMENT | loaded PLACEMENT | load-failed PLACEMENT ERROR MESSAGE
 //   orvel show PLACEMENT | show-start PLACEMENT | show-click PLACEMENT | show-failure PLACEMENT ERROR MESSAGE
