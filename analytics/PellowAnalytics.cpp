@@ -1,5 +1,7 @@
 #include "analytics/PellowAnalytics.h"
 
+#include <optional>
+
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
 #include "platform/sdk/analytics/AnalyticsService.h"
@@ -24,8 +26,31 @@ void Progression(ProgressionStatus status, const std::string& environment, const
     if (auto* sdk = AnalyticsService::Current()) sdk->ProgressionEvent(status, environment, stage);
 }
 
-void Ad(AdType type, const std::string& location, const std::string& provider) {
-    if (auto* sdk = AnalyticsService::Current()) sdk->AdEvent(type, location, "0", provider);
+// An interstitial or rewarded ad displayed: an ad event with the identifier "0", then the log line.
+void AdShown(AdType type, const std::string& provider, const std::string& adLocation) {
+    if (auto* sdk = AnalyticsService::Current()) sdk->AdEvent(type, adLocation, "0", provider);
+    const char* kind = type == AdType::Reward ? " Reward at " : " Interstitial at ";
+    rh::Debug::Log("Pellow event : " + provider + kind + adLocation + " Displayed ");
+}
+
+// One level event of the family: the progression event (restarts have none), the custom event named
+// after the family with its parameters in this order, then the log line. With a mode the stage is
+// mode "_" number; the one-argument restart also carries the number under "Character".
+void LevelEvent(const std::string& family, std::optional<ProgressionStatus> progression, const char* status,
+                const std::string* modeName, const std::string& levelNumber) {
+    if (progression)
+        Progression(*progression, family, modeName ? *modeName + "_" + levelNumber : levelNumber);
+    EventParameters parameters;
+    if (modeName) {
+        parameters.emplace_back("Mode", *modeName);
+    } else if (!progression) {
+        parameters.emplace_back("Character", levelNumber);
+    }
+    parameters.emplace_back("Number", levelNumber);
+    parameters.emplace_back("Status", status);
+    Custom(family, parameters);
+    const std::string where = modeName ? " in " + *modeName + " level number " : std::string(" number ");
+    rh::Debug::Log("Pellow event : " + family + " " + status + where + levelNumber);
 }
 
 }  // namespace
@@ -70,50 +95,35 @@ void PellowAnalytics::ExtraCustomEvent(const std::string& eventName) {
 }
 
 void PellowAnalytics::LevelStarted(const std::string& levelNumber) {
-    Progression(ProgressionStatus::Started, eventName, levelNumber);
-    Custom(eventName, {{"Number", levelNumber}, {"Status", "Started"}});
-    rh::Debug::Log("Pellow event : " + eventName + " Started number " + levelNumber);
+    LevelEvent(eventName, ProgressionStatus::Started, "Started", nullptr, levelNumber);
 }
 
 void PellowAnalytics::LevelStarted(const std::string& modeName, const std::string& levelNumber) {
-    Progression(ProgressionStatus::Started, eventName, modeName + "_" + levelNumber);
-    Custom(eventName, {{"Mode", modeName}, {"Number", levelNumber}, {"Status", "Started"}});
-    rh::Debug::Log("Pellow event : " + eventName + " Started in " + modeName + " level number " + levelNumber);
+    LevelEvent(eventName, ProgressionStatus::Started, "Started", &modeName, levelNumber);
 }
 
 void PellowAnalytics::LevelCompleted(const std::string& levelNumber) {
-    Progression(ProgressionStatus::Completed, eventName, levelNumber);
-    Custom(eventName, {{"Number", levelNumber}, {"Status", "Completed"}});
-    rh::Debug::Log("Pellow event : " + eventName + " Completed number " + levelNumber);
+    LevelEvent(eventName, ProgressionStatus::Completed, "Completed", nullptr, levelNumber);
 }
 
 void PellowAnalytics::LevelCompleted(const std::string& modeName, const std::string& levelNumber) {
-    Progression(ProgressionStatus::Completed, eventName, modeName + "_" + levelNumber);
-    Custom(eventName, {{"Mode", modeName}, {"Number", levelNumber}, {"Status", "Completed"}});
-    rh::Debug::Log("Pellow event : " + eventName + " Completed in " + modeName + " level number " + levelNumber);
+    LevelEvent(eventName, ProgressionStatus::Completed, "Completed", &modeName, levelNumber);
 }
 
 void PellowAnalytics::LevelFailed(const std::string& levelNumber) {
-    Progression(ProgressionStatus::Failed, eventName, levelNumber);
-    Custom(eventName, {{"Number", levelNumber}, {"Status", "Failed"}});
-    rh::Debug::Log("Pellow event : " + eventName + " Failed number " + levelNumber);
+    LevelEvent(eventName, ProgressionStatus::Failed, "Failed", nullptr, levelNumber);
 }
 
 void PellowAnalytics::LevelFailed(const std::string& modeName, const std::string& levelNumber) {
-    Progression(ProgressionStatus::Failed, eventName, modeName + "_" + levelNumber);
-    Custom(eventName, {{"Mode", modeName}, {"Number", levelNumber}, {"Status", "Failed"}});
-    rh::Debug::Log("Pellow event : " + eventName + " Failed in " + modeName + " level number " + levelNumber);
+    LevelEvent(eventName, ProgressionStatus::Failed, "Failed", &modeName, levelNumber);
 }
 
-// Restarts have no progression status, only the custom event.
 void PellowAnalytics::LevelRestarted(const std::string& levelNumber) {
-    Custom(eventName, {{"Character", levelNumber}, {"Number", levelNumber}, {"Status", "Restarted"}});
-    rh::Debug::Log("Pellow event : " + eventName + " Restarted number " + levelNumber);
+    LevelEvent(eventName, std::nullopt, "Restarted", nullptr, levelNumber);
 }
 
 void PellowAnalytics::LevelRestarted(const std::string& modeName, const std::string& levelNumber) {
-    Custom(eventName, {{"Mode", modeName}, {"Number", levelNumber}, {"Status", "Restarted"}});
-    rh::Debug::Log("Pellow event : " + eventName + " Restarted in " + modeName + " level number " + levelNumber);
+    LevelEvent(eventName, std::nullopt, "Restarted", &modeName, levelNumber);
 }
 
 // App-open ads are reported as plain custom events, the others as ad events.
@@ -128,33 +138,27 @@ void PellowAnalytics::OpenAppApplovinShown() {
 }
 
 void PellowAnalytics::IntersititalAdmobShown(const std::string& adLocation) {
-    Ad(AdType::Interstitial, adLocation, "Admob");
-    rh::Debug::Log("Pellow event : Admob Interstitial at " + adLocation + " Displayed ");
+    AdShown(AdType::Interstitial, "Admob", adLocation);
 }
 
 void PellowAnalytics::IntersititalOrvelShown(const std::string& adLocation) {
-    Ad(AdType::Interstitial, adLocation, "Orvel");
-    rh::Debug::Log("Pellow event : Orvel Interstitial at " + adLocation + " Displayed ");
+    AdShown(AdType::Interstitial, "Orvel", adLocation);
 }
 
 void PellowAnalytics::IntersititalApplovinShown(const std::string& adLocation) {
-    Ad(AdType::Interstitial, adLocation, "Applovin");
-    rh::Debug::Log("Pellow event : Applovin Interstitial at " + adLocation + " Displayed ");
+    AdShown(AdType::Interstitial, "Applovin", adLocation);
 }
 
 void PellowAnalytics::RewardedAdmobShown(const std::string& adLocation) {
-    Ad(AdType::Reward, adLocation, "Admob");
-    rh::Debug::Log("Pellow event : Admob Reward at " + adLocation + " Displayed ");
+    AdShown(AdType::Reward, "Admob", adLocation);
 }
 
 void PellowAnalytics::RewardedOrvelShown(const std::string& adLocation) {
-    Ad(AdType::Reward, adLocation, "Orvel");
-    rh::Debug::Log("Pellow event : Orvel Reward at " + adLocation + " Displayed ");
+    AdShown(AdType::Reward, "Orvel", adLocation);
 }
 
 void PellowAnalytics::RewardedApplovinShown(const std::string& adLocation) {
-    Ad(AdType::Reward, adLocation, "Applovin");
-    rh::Debug::Log("Pellow event : Applovin Reward at " + adLocation + " Displayed ");
+    AdShown(AdType::Reward, "Applovin", adLocation);
 }
 
 void PellowAnalytics::Bind(rh::Binder<PellowAnalytics>& b) {

@@ -17,8 +17,6 @@ void PellowConnection::Awake() {
 }
 
 void PellowConnection::Start() {
-    // A duplicate on its way out does nothing more.
-    if (instance != this) return;
     BannerHandlerRight = "true";
     BannerHandlerLeft = "true";
     CustomBannerHandler = "true";
@@ -28,7 +26,6 @@ void PellowConnection::Start() {
 }
 
 void PellowConnection::Update() {
-    if (instance != this) return;
     rh::sdk::AnalyticsSdk* sdk = AnalyticsService::Current();
     if (!sdk || sdk->IsInitialized()) return;
     if (rh::Application::internetReachability() != rh::NetworkReachability::NotReachable) sdk->Initialize();

@@ -30,9 +30,10 @@ public:
                 error = "no live PellowConnection";
                 return false;
             }
-            const std::array<bool, 5> answers{connection->returnBannerRightState(), connection->returnBannerLeftState(),
-                                              connection->returnCustomBannerState(), connection->returnInterstitial(),
-                                              connection->returnOpenApp()};
+            const std::array<bool, 5> answers{connection->returnBannerRightState(),
+                                              connection->returnBannerLeftState(),
+                                              connection->returnCustomBannerState(),
+                                              connection->returnInterstitial(), connection->returnOpenApp()};
             std::string got;
             bool same = true;
             for (size_t i = 0; i < answers.size(); ++i) {

@@ -257,8 +257,10 @@ TEST_F(InProcessSdk, ServiceTakesTheQueueBetweenFramesOnlyWhileUpAndReachable) {
     host.RunFrames(2);
     EXPECT_EQ(sdk->QueuedEvents(), 1);
     host.SetReachable(true);
+    host.RunFrames(1);
+    EXPECT_EQ(sdk->QueuedEvents(), 0) << "taken when the network is back, with no new call";
     sdk->CustomEvent("online");
-    EXPECT_EQ(sdk->QueuedEvents(), 2) << "committed first, taken between frames";
+    EXPECT_EQ(sdk->QueuedEvents(), 1) << "committed first, taken between frames";
     host.RunFrames(1);
     EXPECT_EQ(sdk->QueuedEvents(), 0);
     EXPECT_TRUE(testing::QueuedBodies(dir.Path()).empty());

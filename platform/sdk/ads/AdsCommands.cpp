@@ -175,10 +175,13 @@ bool AdsCore::BehaviourCommand(bool fallback, const std::vector<std::string>& ar
             error = prefix + setting + ": expected seconds, got '" + args[3] + "'";
             return false;
         }
-        apply = [&](AdBehaviour& b) { (setting == "latency" ? b.latency : b.countdown) = *seconds; };
+        // The parsed values live in this block only: the setting runs after it, so they go by value.
+        apply = [&setting, seconds = *seconds](AdBehaviour& b) {
+            (setting == "latency" ? b.latency : b.countdown) = seconds;
+        };
     } else if (setting == "showfail") {
         const std::string message = MessageFrom(args, 3, fallback ? "The video player failed." : "The ad failed to show.");
-        apply = [&](AdBehaviour& b) {
+        apply = [message](AdBehaviour& b) {
             b.showFails = true;
             b.showError = message;
         };

@@ -165,19 +165,21 @@ struct AnalyticsSdk::Impl : std::enable_shared_from_this<Impl> {
         droppedUnreported += dropped;
     }
 
-    // The in-process service takes what is queued between frames while the SDK is up and reachable,
-    // as an upload would.
+    // The in-process service takes what is queued between frames while the SDK is up and reachable, as an
+    // upload would; while the device is offline it looks again each frame.
     void HandToTheService() {
-        if (servicePending || !initialized || !host.InternetReachable()) return;
+        if (servicePending || !initialized) return;
         servicePending = true;
-        host.Post([weak = weak_from_this()] {
-            auto self = weak.lock();
-            if (!self) return;
-            self->servicePending = false;
-            if (self->queue && self->host.InternetReachable()) {
-                *self->queued -= self->queue->Remove(0, std::numeric_limits<std::int64_t>::max());
-            }
+        host.Expect(1)->Deliver([weak = weak_from_this()] {
+            if (auto self = weak.lock()) self->ServiceTakesTheQueue();
         });
+    }
+
+    void ServiceTakesTheQueue() {
+        servicePending = false;
+        if (!queue || *queued == 0) return;
+        if (!host.InternetReachable()) return HandToTheService();
+        *queued -= queue->Remove(0, std::numeric_limits<std::int64_t>::max());
     }
 
     void ReportDrops() {

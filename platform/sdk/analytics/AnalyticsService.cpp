@@ -12,7 +12,8 @@ namespace {
 AnalyticsService* current = nullptr;
 
 bool ParseCount(const std::string& text, std::int64_t& out) {
-    if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos || text.size() > 18) return false;
+    if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos || text.size() > 18)
+        return false;
     out = std::stoll(text);
     return true;
 }
@@ -23,7 +24,9 @@ AnalyticsService::AnalyticsService(rh::Host& host) : sdk_(host) {
         // A phone reports whether it has a route, measured off the main thread; changes reach the game
         // between frames.
         RouteProbe::Options options;
-        options.onChange = [&host](bool reachable) { host.Post([&host, reachable] { host.SetReachable(reachable); }); };
+        options.onChange = [&host](bool reachable) {
+            host.Post([&host, reachable] { host.SetReachable(reachable); });
+        };
         probe_ = std::make_unique<RouteProbe>(std::move(options));
         host.SetReachable(probe_->Reachable());
     }
