@@ -36,16 +36,20 @@ TEST_P(ConsentFormHeld, IsLoadedAndKeptButNotShown) {
 
 INSTANTIATE_TEST_SUITE_P(
     Statuses, ConsentFormHeld,
-    ::testing::Values(
-        HeldCase{"NotRequired", "",
-                 {"consent update geography=eea test-devices=1 under-age=off",
-                  "consent updated status=not-required form=available", "consent form load", "consent form-1 loaded"}},
-        HeldCase{"NotRequiredNoForm", "form unavailable\n",
-                 {"consent update geography=eea test-devices=1 under-age=off",
-                  "consent updated status=not-required form=unavailable"}},
-        HeldCase{"Obtained", "status obtained\n",
-                 {"consent update geography=eea test-devices=1 under-age=off",
-                  "consent updated status=obtained form=available", "consent form load", "consent form-1 loaded"}}),
+    ::testing::Values(HeldCase{"NotRequired",
+                               "",
+                               {"consent update geography=eea test-devices=1 under-age=off",
+                                "consent updated status=not-required form=available", "consent form load",
+                                "consent form-1 loaded"}},
+                      HeldCase{"NotRequiredNoForm",
+                               "form unavailable\n",
+                               {"consent update geography=eea test-devices=1 under-age=off",
+                                "consent updated status=not-required form=unavailable"}},
+                      HeldCase{"Obtained",
+                               "status obtained\n",
+                               {"consent update geography=eea test-devices=1 under-age=off",
+                                "consent updated status=obtained form=available", "consent form load",
+                                "consent form-1 loaded"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ConsentForm, WhileRequiredTheFormIsShownAgainAfterEachDismissalUntilAnswered) {

@@ -70,8 +70,8 @@ private:
                     OneOf({"fill", "fill", "nofill", "error 3 Busy"}));
                 break;
             case 6:
-                Say(std::string("ads primary rewarded ") + OneOf({"latency 0", "latency 0.3", "latency 1", "showfail",
-                                                                  "showok", "showok"}));
+                Say(std::string("ads primary rewarded ") +
+                    OneOf({"latency 0", "latency 0.3", "latency 1", "showfail", "showok", "showok"}));
                 break;
             case 7:
                 Say(std::string("ads fallback ") + OneOf({"rewarded", "interstitial"}) + " " +
@@ -80,14 +80,16 @@ private:
             case 8:
             case 9:
                 if (const auto ad = sdk::AdsSdk::Current()->Screen().fullScreen) {
-                    const char* action = OneOf({"close", "skip", "earn", "click", "close unknown", "close completed"});
-                    if (std::string(action) == "earn" && ad->kind != sdk::FullScreenKind::Rewarded) action = "close";
+                    const char* action =
+                        OneOf({"close", "skip", "earn", "click", "close unknown", "close completed"});
+                    if (std::string(action) == "earn" && ad->kind != sdk::FullScreenKind::Rewarded)
+                        action = "close";
                     Say(std::string("ads ") + action);
                 }
                 break;
             case 10:
-                Say(std::string("ads ") + OneOf({"autoclose off", "autoclose 2", "autoclose 0.5", "resume before",
-                                                 "resume after"}));
+                Say(std::string("ads ") + OneOf({"autoclose off", "autoclose 2", "autoclose 0.5",
+                                                 "resume before", "resume after"}));
                 break;
             case 11: {
                 const bool away = Chance(0.5);
@@ -121,7 +123,8 @@ private:
         game_.host().SetUserForeground(true);
         game_.host().SetReachable(true);
         for (int round = 0; round < 3; ++round) {
-            if (sdk::AdsSdk::Current()->Screen().fullScreen) Say("ads close");  // opened while nothing closed ads
+            if (sdk::AdsSdk::Current()->Screen().fullScreen)
+                Say("ads close");  // opened while nothing closed ads
             Note("wait 3");
             game_.Seconds(3);
         }
@@ -157,8 +160,9 @@ private:
         int unused = 0;
         for (const auto& raw : game_.host().lines()) {
             const std::string line = raw.substr(raw.find(' ') + 1);
-            const bool watched = (line.starts_with("K rewarded-") && line.find(" earned ") != std::string::npos) ||
-                                 line == "K orvel show-complete Rewarded_Android completed";
+            const bool watched =
+                (line.starts_with("K rewarded-") && line.find(" earned ") != std::string::npos) ||
+                line == "K orvel show-complete Rewarded_Android completed";
             if (watched) ++unused;
             if (line.starts_with("I r") && line.ends_with(" success")) {
                 EXPECT_GT(unused, 0) << "a reward without a watched ad: " << raw;
@@ -178,7 +182,8 @@ class AdManagerProperty : public ::testing::TestWithParam<unsigned> {};
 TEST_P(AdManagerProperty, RandomSequencesKeepEveryPromise) {
     RandomSession session(GetParam());
     session.Run(400);
-    if (::testing::Test::HasFailure()) ADD_FAILURE() << "steps of seed " << GetParam() << ":\n" << session.Trace();
+    if (::testing::Test::HasFailure())
+        ADD_FAILURE() << "steps of seed " << GetParam() << ":\n" << session.Trace();
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, AdManagerProperty, ::testing::Range(1u, 13u));

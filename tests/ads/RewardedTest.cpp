@@ -61,7 +61,8 @@ TEST_F(Rewarded, WithThePrimaryUnloadedTheFallbackServesAndReportsTheLatestLocat
     Request("lives", "Player Lifes Reward");  // while the fallback ad is up
     Seconds(2);
     EXPECT_EQ(outcomes, std::vector<std::string>{"lives success"});
-    EXPECT_EQ(Where("I lives success") + 2, Where("I Pellow event : Orvel Reward at Player Lifes Reward Displayed "));
+    EXPECT_EQ(Where("I lives success") + 2,
+              Where("I Pellow event : Orvel Reward at Player Lifes Reward Displayed "));
     EXPECT_TRUE(Has('K', "orvel load Rewarded_Android"));
     EXPECT_FALSE(Has('K', "rewarded-2 load ca-app-pub-3940256099942544/5224354917")) << "no primary load";
 }
@@ -107,11 +108,12 @@ TEST_F(Rewarded, AnAdNotWatchedToTheEndFailsTheRequest) {
         std::string settings;
         std::string after;  // a command once the ad had a frame to open
     };
-    for (const auto& c : {Case{"primary closed early", "autoclose off\n", "ads close"},
-                          Case{"primary failed to open", "primary rewarded showfail\n", ""},
-                          Case{"fallback skipped", "primary rewarded nofill\n", "ads skip"},
-                          Case{"fallback unknown", "primary rewarded nofill\n", "ads close unknown"},
-                          Case{"fallback show failure", "primary rewarded nofill\nfallback rewarded nofill\n", ""}}) {
+    for (const auto& c :
+         {Case{"primary closed early", "autoclose off\n", "ads close"},
+          Case{"primary failed to open", "primary rewarded showfail\n", ""},
+          Case{"fallback skipped", "primary rewarded nofill\n", "ads skip"},
+          Case{"fallback unknown", "primary rewarded nofill\n", "ads close unknown"},
+          Case{"fallback show failure", "primary rewarded nofill\nfallback rewarded nofill\n", ""}}) {
         AdsRun game;
         game.AdsSettings(c.settings);
         game.Start();
@@ -122,7 +124,8 @@ TEST_F(Rewarded, AnAdNotWatchedToTheEndFailsTheRequest) {
         game.Seconds(3);
         EXPECT_EQ(game.outcomes, std::vector<std::string>{"coins fail"}) << c.name;
         const auto calls = game.Texts('A');
-        EXPECT_EQ(std::count_if(calls.begin(), calls.end(), [](const std::string& t) { return t.starts_with("ad reward"); }),
+        EXPECT_EQ(std::count_if(calls.begin(), calls.end(),
+                                [](const std::string& t) { return t.starts_with("ad reward"); }),
                   0)
             << c.name;
     }

@@ -61,7 +61,8 @@ TEST_F(Startup, ConsentObtainedAtStartInitializesTwiceAndRunsTwoBatches) {
         EXPECT_EQ(game.Count('K', "mobileads initialize"), 2);
         EXPECT_EQ(game.Count('K', "mobileads initialized"), 2);
         EXPECT_EQ(game.Count('K', "interstitial-2 load ca-app-pub-3940256099942544/1033173712"), 1);
-        EXPECT_EQ(game.Count('K', "banner-1 destroy"), 1) << "the second batch replaces the first one's views";
+        EXPECT_EQ(game.Count('K', "banner-1 destroy"), 1)
+            << "the second batch replaces the first one's views";
         EXPECT_EQ(game.Count('K', "orvel initialize game=1234567 test=on"), slowFallback ? 2 : 1);
     }
 }
@@ -94,9 +95,11 @@ TEST_F(Startup, AGatheringErrorIsLoggedAndTheStatusAloneDecides) {
     Start();
     Frames(3);
     const auto lines = Lines();
-    const auto error = std::find(lines.begin(), lines.end(), "E Failed to gather consent with error: Server said no");
+    const auto error =
+        std::find(lines.begin(), lines.end(), "E Failed to gather consent with error: Server said no");
     ASSERT_NE(error, lines.end());
-    EXPECT_EQ(std::count(error, lines.end(), "K mobileads initialize"), 1) << "ads start after the error line";
+    EXPECT_EQ(std::count(error, lines.end(), "K mobileads initialize"), 1)
+        << "ads start after the error line";
     EXPECT_FALSE(Has('I', "Consent has been gathered."));
 }
 
@@ -164,8 +167,9 @@ TEST_F(Startup, RateUsSendsTheRateEventThenOpensTheStoreLink) {
         game.Frames(2);
         game.Mark();
         game.Manager().RateUs();
-        EXPECT_EQ(game.Lines(), (std::vector<std::string>{"A custom Rateus_Pressed", "I Pellow event : Rateus_Pressed",
-                                                          "U market://details?id=" + package}));
+        EXPECT_EQ(game.Lines(),
+                  (std::vector<std::string>{"A custom Rateus_Pressed", "I Pellow event : Rateus_Pressed",
+                                            "U market://details?id=" + package}));
     }
 }
 

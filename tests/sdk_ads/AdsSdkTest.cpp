@@ -119,13 +119,17 @@ TEST_P(PrimaryLoads, AnswerOneFrameLaterAsTheSettingsSay) {
 
 INSTANTIATE_TEST_SUITE_P(
     Each, PrimaryLoads,
-    ::testing::Values(LoadCase{"Fill", {}, true, std::nullopt, ""},
-                      LoadCase{"NoFill", {"primary interstitial nofill"}, true, AdErrorCode::NoFill, "No fill."},
-                      LoadCase{"ErrorDefault", {"primary interstitial error"}, true, 0, "Internal error."},
-                      LoadCase{"ErrorWithCode", {"primary interstitial error 1 Bad unit"}, true, 1, "Bad unit"},
-                      LoadCase{"FillAgain", {"primary all nofill", "primary interstitial fill", "primary all fill"}, true,
-                               std::nullopt, ""},
-                      LoadCase{"Offline", {}, false, AdErrorCode::NetworkError, "Network error."}),
+    ::testing::Values(
+        LoadCase{"Fill", {}, true, std::nullopt, ""},
+        LoadCase{"NoFill", {"primary interstitial nofill"}, true, AdErrorCode::NoFill, "No fill."},
+        LoadCase{"ErrorDefault", {"primary interstitial error"}, true, 0, "Internal error."},
+        LoadCase{"ErrorWithCode", {"primary interstitial error 1 Bad unit"}, true, 1, "Bad unit"},
+        LoadCase{"FillAgain",
+                 {"primary all nofill", "primary interstitial fill", "primary all fill"},
+                 true,
+                 std::nullopt,
+                 ""},
+        LoadCase{"Offline", {}, false, AdErrorCode::NetworkError, "Network error."}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(AdsTest, LatencyIsInRealTimeFrames) {
@@ -146,7 +150,8 @@ TEST_F(AdsTest, ARewardedAdBackgroundsTheGameIsEarnedAndClosesByItself) {
     std::vector<std::string> events;
     ad->OnAdFullScreenContentOpened += [&] { events.push_back("opened"); };
     ad->OnAdFullScreenContentClosed += [&] { events.push_back("closed"); };
-    ad->OnAdPaid += [&](const AdValue& v) { events.push_back("paid " + std::to_string(v.value) + v.currencyCode); };
+    ad->OnAdPaid +=
+        [&](const AdValue& v) { events.push_back("paid " + std::to_string(v.value) + v.currencyCode); };
     ad->Show([&](const Reward& r) { events.push_back("earned " + r.type); });
     EXPECT_FALSE(ad->CanShowAd()) << "one show per loaded ad";
     EXPECT_TRUE(host.InForeground());
@@ -361,7 +366,9 @@ TEST(AdsStandIn, FallbackInitializationFailsWhenUnsupportedOrToldTo) {
         std::string heard;
     };
     const std::vector<Case> cases{
-        {{"fallback supported off"}, "1", "init failed internal-error OrvelAds is not supported on this device"},
+        {{"fallback supported off"},
+         "1",
+         "init failed internal-error OrvelAds is not supported on this device"},
         {{}, "", "init failed invalid-argument Game ID is empty"},
         {{"fallback init fail ad-blocker-detected Blocked"}, "1", "init failed ad-blocker-detected Blocked"},
     };
@@ -407,8 +414,9 @@ TEST(AdsStandIn, TheSettingsFileAppliesAtStartAndNamesBadLines) {
                                                   "primary teapot fill\n"
                                                   "autoclose off\n";
     AdsSdk sdk(fresh);
-    EXPECT_TRUE(fresh.HasLine("E ads.cfg:3: ads primary teapot: unknown kind (expected banner, interstitial, "
-                              "rewarded, appopen or all)"));
+    EXPECT_TRUE(
+        fresh.HasLine("E ads.cfg:3: ads primary teapot: unknown kind (expected banner, interstitial, "
+                      "rewarded, appopen or all)"));
     auto rewarded = StartLoad<RewardedAd>(kRewardedUnit);
     fresh.Pump();
     ASSERT_TRUE(rewarded->error);
@@ -431,8 +439,9 @@ TEST(AdsStandIn, AnswersOfAStoppedStandInAreDropped) {
     bool answered = false;
     {
         AdsSdk sdk(fresh);
-        InterstitialAd::Load(kInterstitialUnit, AdRequest{},
-                             [&](std::shared_ptr<InterstitialAd>, std::optional<LoadAdError>) { answered = true; });
+        InterstitialAd::Load(
+            kInterstitialUnit, AdRequest{},
+            [&](std::shared_ptr<InterstitialAd>, std::optional<LoadAdError>) { answered = true; });
         MobileAds::Initialize([&](const InitializationStatus&) {});
     }
     fresh.Pump(3);

@@ -25,7 +25,8 @@ struct FullScreenAdOnScreen {
     ScreenRect area;     // the whole screen
     std::string label;   // "Test Ad"
     std::string title;   // "Interstitial", "Rewarded video", "App open"
-    int countdown = 0;   // whole seconds until the close button works (and a rewarded ad is earned); 0 once over
+    int countdown =
+        0;  // whole seconds until the close button works (and a rewarded ad is earned); 0 once over
     ScreenRect closeButton;
     bool closeEnabled = false;
 };

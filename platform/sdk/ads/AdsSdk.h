@@ -28,8 +28,10 @@
 //   primary init latency SECONDS
 //   primary init stall SECONDS    the init worker takes this much more wall time; headless transcripts must
 //                                 not change with it
-//   fallback KIND fill | nofill | error [ERROR [MESSAGE...]] | latency S | countdown S | showfail [MESSAGE...]
-//                 | showok         KIND: interstitial, rewarded or all; ERROR a load error word (internal-error)
+//   fallback KIND fill | nofill | error [ERROR [MESSAGE...]] | latency S | countdown S | showfail
+//   [MESSAGE...]
+//                 | showok         KIND: interstitial, rewarded or all; ERROR a load error word
+//                 (internal-error)
 //   fallback init ok | fail [ERROR [MESSAGE...]] | latency SECONDS
 //   fallback supported on|off
 //   fallback placement ID interstitial|rewarded   a placement and its kind (Interstitial_Android and
@@ -38,7 +40,8 @@
 //   resume before|after
 //   close [completed|skipped|unknown]  the player closes the full-screen ad. The state is what the fallback
 //                                 network reports; without one it is completed once the countdown is over and
-//                                 skipped before. A primary rewarded ad closed before it was earned grants nothing.
+//                                 skipped before. A primary rewarded ad closed before it was earned grants
+//                                 nothing.
 //   skip                          close skipped
 //   earn                          the rewarded ad on screen is earned now (fallback: it will complete)
 //   click                         the player taps the full-screen ad
