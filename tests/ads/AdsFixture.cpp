@@ -77,7 +77,8 @@ void AdsRun::Say(const std::string& line) {
     auto handler = commands_.find(words.front());
     ASSERT_NE(handler, commands_.end()) << "no command " << words.front();
     std::string error;
-    EXPECT_TRUE(handler->second(std::vector<std::string>(words.begin() + 1, words.end()), error)) << line << ": " << error;
+    EXPECT_TRUE(handler->second(std::vector<std::string>(words.begin() + 1, words.end()), error))
+        << line << ": " << error;
 }
 
 void AdsRun::RemoteOff(const std::vector<std::string>& keys) {

@@ -25,7 +25,9 @@ struct TavroAdsNetworkProbe {
     static bool& isAppOpenRunning(TavroAdsNetwork& m) { return m.isAppOpenRunning; }
     static bool& isRewardedAdLoaded(TavroAdsNetwork& m) { return m.isRewardedAdLoaded; }
     static BannerStatus& status(TavroAdsNetwork& m, const std::string& slot) {
-        return slot == "right" ? m.statusOfBannerRight : slot == "left" ? m.statusOfBannerLeft : m.statusOfCustomBanner;
+        return slot == "right"  ? m.statusOfBannerRight
+               : slot == "left" ? m.statusOfBannerLeft
+                                : m.statusOfCustomBanner;
     }
 };
 
@@ -39,7 +41,9 @@ public:
     ~AdsRun() override;
 
     // Settings lines for DataDir()/ads.cfg and consent.cfg; call before Start.
-    void AdsSettings(const std::string& lines) { std::ofstream(dataDir() / "ads.cfg", std::ios::app) << lines; }
+    void AdsSettings(const std::string& lines) {
+        std::ofstream(dataDir() / "ads.cfg", std::ios::app) << lines;
+    }
     void ConsentSettings(const std::string& lines) {
         std::ofstream(dataDir() / "consent.cfg", std::ios::app) << lines;
     }
@@ -78,7 +82,9 @@ public:
     std::vector<std::string> outcomes;
     void Request(const std::string& name, const std::string& location = "Coins Reward");
 
-    void AddCommand(const std::string& word, Handler handler) override { commands_[word] = std::move(handler); }
+    void AddCommand(const std::string& word, Handler handler) override {
+        commands_[word] = std::move(handler);
+    }
 
 private:
     std::filesystem::path dataDir() const { return scratch_.path() / "data"; }

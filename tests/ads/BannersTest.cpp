@@ -32,10 +32,12 @@ protected:
         ConsentSettings("status required\n");
         Start(fields);
         Frames(4);
-        ASSERT_TRUE(Has('K', "consent form#1 show"));
+        ASSERT_TRUE(Has('K', "consent form-1 show"));
         Mark();
     }
-    void Call(const std::string& op) { TypeOf<TavroAdsNetwork>().FindOperation(op)->call(Manager(), Value{}); }
+    void Call(const std::string& op) {
+        TypeOf<TavroAdsNetwork>().FindOperation(op)->call(Manager(), Value{});
+    }
     BannerStatus& Status() { return Probe::status(Manager(), GetParam().name); }
     size_t BannersOnScreen() { return sdk::AdsSdk::Current()->Screen().banners.size(); }
 };
@@ -46,9 +48,10 @@ TEST_P(Banners, AShowWhileTheSlotIsEmptyRequestsABannerThatShowsWhenLoaded) {
     Call(GetParam().show);
     EXPECT_EQ(Status(), BannerStatus::Show);
     Frames(1);
-    EXPECT_EQ(Texts('K'), (std::vector<std::string>{
-                              std::string("banner#1 create ca-app-pub-3940256099942544/6300978111 ") + GetParam().created,
-                              "banner#1 load", "banner#1 loaded", "banner#1 show"}));
+    EXPECT_EQ(Texts('K'),
+              (std::vector<std::string>{
+                  std::string("banner-1 create ca-app-pub-3940256099942544/6300978111 ") + GetParam().created,
+                  "banner-1 load", "banner-1 loaded", "banner-1 show"}));
     EXPECT_EQ(BannersOnScreen(), 1u);
 }
 
@@ -58,8 +61,8 @@ TEST_P(Banners, AHideWhileLoadingHidesTheFreshBanner) {
     Call(GetParam().hide);
     EXPECT_EQ(Status(), BannerStatus::Hide);
     Frames(1);
-    EXPECT_EQ(Count('K', "banner#1 show"), 0);
-    EXPECT_TRUE(Texts('K').back() == "banner#1 hide") << "the loaded handler hides it";
+    EXPECT_EQ(Count('K', "banner-1 show"), 0);
+    EXPECT_TRUE(Texts('K').back() == "banner-1 hide") << "the loaded handler hides it";
     EXPECT_EQ(BannersOnScreen(), 0u);
 }
 
@@ -79,9 +82,8 @@ TEST_P(Banners, ASwitchedOffSlotIgnoresShowsAndItsNextLoadFollowsTheOldStatus) {
     Frames(3);
     EXPECT_EQ(BannersOnScreen(), 2u) << "the other two slots show";
     const auto lines = Texts('K');
-    const auto created = std::find_if(lines.begin(), lines.end(), [&](const std::string& l) {
-        return l.ends_with(GetParam().created);
-    });
+    const auto created = std::find_if(lines.begin(), lines.end(),
+                                      [&](const std::string& l) { return l.ends_with(GetParam().created); });
     ASSERT_NE(created, lines.end());
     const std::string name = created->substr(0, created->find(' '));
     EXPECT_EQ(Count('K', name + " show"), 0);
@@ -95,7 +97,8 @@ TEST_P(Banners, ARepeatedStartUpBatchReplacesTheViewAndKeepsTheWantedVisibility)
     Call(GetParam().hide);
     Manager().InitializeAds();
     Frames(3);
-    EXPECT_EQ(Count('K', "banner#1 destroy") + Count('K', "banner#2 destroy") + Count('K', "banner#3 destroy"), 3);
+    EXPECT_EQ(
+        Count('K', "banner-1 destroy") + Count('K', "banner-2 destroy") + Count('K', "banner-3 destroy"), 3);
     EXPECT_EQ(BannersOnScreen(), 2u);
     EXPECT_EQ(Status(), BannerStatus::Hide);
 }
@@ -108,9 +111,9 @@ class BannerSizes : public AdsGame {};
 TEST_F(BannerSizes, TheSmartTypeWidensTheSideBannersOnly) {
     Start(R"("_bannerType": 1)");
     Frames(4);
-    EXPECT_TRUE(Has('K', "banner#1 create ca-app-pub-3940256099942544/6300978111 smart top"));
-    EXPECT_TRUE(Has('K', "banner#2 create ca-app-pub-3940256099942544/6300978111 smart top"));
-    EXPECT_TRUE(Has('K', "banner#3 create ca-app-pub-3940256099942544/6300978111 300x250 top"));
+    EXPECT_TRUE(Has('K', "banner-1 create ca-app-pub-3940256099942544/6300978111 smart top"));
+    EXPECT_TRUE(Has('K', "banner-2 create ca-app-pub-3940256099942544/6300978111 smart top"));
+    EXPECT_TRUE(Has('K', "banner-3 create ca-app-pub-3940256099942544/6300978111 300x250 top"));
     const auto banners = sdk::AdsSdk::Current()->Screen().banners;
     ASSERT_EQ(banners.size(), 3u);
     EXPECT_EQ(banners[0].rect.w, 1280);
@@ -125,9 +128,10 @@ TEST_F(BannerSizes, RemovingASideBannerEmptiesTheSlotSoTheNextShowRequestsAnothe
     Manager().RemoveBannerLeft();  // already empty: nothing
     Manager().ShowBannerRight();
     Frames(1);
-    EXPECT_EQ(Texts('K'), (std::vector<std::string>{"banner#1 destroy", "banner#2 destroy",
-                                                    "banner#4 create ca-app-pub-3940256099942544/6300978111 320x50 top",
-                                                    "banner#4 load", "banner#4 loaded", "banner#4 show"}));
+    EXPECT_EQ(Texts('K'),
+              (std::vector<std::string>{"banner-1 destroy", "banner-2 destroy",
+                                        "banner-4 create ca-app-pub-3940256099942544/6300978111 320x50 top",
+                                        "banner-4 load", "banner-4 loaded", "banner-4 show"}));
 }
 
 }  // namespace

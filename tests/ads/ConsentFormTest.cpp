@@ -36,28 +36,32 @@ TEST_P(ConsentFormHeld, IsLoadedAndKeptButNotShown) {
 
 INSTANTIATE_TEST_SUITE_P(
     Statuses, ConsentFormHeld,
-    ::testing::Values(
-        HeldCase{"NotRequired", "",
-                 {"consent update geography=eea test-devices=1 under-age=off",
-                  "consent updated status=not-required form=available", "consent form load", "consent form#1 loaded"}},
-        HeldCase{"NotRequiredNoForm", "form unavailable\n",
-                 {"consent update geography=eea test-devices=1 under-age=off",
-                  "consent updated status=not-required form=unavailable"}},
-        HeldCase{"Obtained", "status obtained\n",
-                 {"consent update geography=eea test-devices=1 under-age=off",
-                  "consent updated status=obtained form=available", "consent form load", "consent form#1 loaded"}}),
+    ::testing::Values(HeldCase{"NotRequired",
+                               "",
+                               {"consent update geography=eea test-devices=1 under-age=off",
+                                "consent updated status=not-required form=available", "consent form load",
+                                "consent form-1 loaded"}},
+                      HeldCase{"NotRequiredNoForm",
+                               "form unavailable\n",
+                               {"consent update geography=eea test-devices=1 under-age=off",
+                                "consent updated status=not-required form=unavailable"}},
+                      HeldCase{"Obtained",
+                               "status obtained\n",
+                               {"consent update geography=eea test-devices=1 under-age=off",
+                                "consent updated status=obtained form=available", "consent form load",
+                                "consent form-1 loaded"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ConsentForm, WhileRequiredTheFormIsShownAgainAfterEachDismissalUntilAnswered) {
     StartForm("status auto\n");  // a fresh install in the EEA, as the request's debug geography says
-    EXPECT_TRUE(Has('K', "consent form#1 show"));
+    EXPECT_TRUE(Has('K', "consent form-1 show"));
     Say("consent dismiss");
     Frames(3);
-    EXPECT_TRUE(Has('K', "consent form#2 show")) << "still required: shown again";
+    EXPECT_TRUE(Has('K', "consent form-2 show")) << "still required: shown again";
     Say("consent accept");
     Frames(3);
-    EXPECT_TRUE(Has('K', "consent form#3 loaded")) << "a fresh form is held";
-    EXPECT_FALSE(Has('K', "consent form#3 show")) << "consent obtained: not shown";
+    EXPECT_TRUE(Has('K', "consent form-3 loaded")) << "a fresh form is held";
+    EXPECT_FALSE(Has('K', "consent form-3 show")) << "consent obtained: not shown";
     EXPECT_TRUE(Texts('E').empty());
 }
 

@@ -29,18 +29,19 @@ TEST_F(Interstitials, SwitchedOffRemotelyShowInterstitialDoesNothingAtAll) {
 TEST_F(Interstitials, APrimaryAdReadyIsShownAloneAndReportedWithTheCallersText) {
     StartAndLoad();
     Manager().ShowInterstitial("Level Selection");
-    EXPECT_EQ(Lines(), (std::vector<std::string>{"K interstitial#1 show", "A ad interstitial \"Level Selection\" 0 Admob",
-                                                 "I Pellow event : Admob Interstitial at Level Selection Displayed "}));
+    EXPECT_EQ(Lines(), (std::vector<std::string>{
+                           "K interstitial-1 show", "A ad interstitial \"Level Selection\" 0 Admob",
+                           "I Pellow event : Admob Interstitial at Level Selection Displayed "}));
     Frames(1);
     EXPECT_TRUE(Probe::isAdRunning(Manager()));
     Mark();
     Seconds(2);  // it closes by itself: the next one is asked for at once
     Frames(1);
-    EXPECT_EQ(Lines(), (std::vector<std::string>{"K game foreground", "K interstitial#1 closed",
-                                                 "I Interstitial ad1 full screen content closed.",
-                                                 "K interstitial#1 destroy",
-                                                 "K interstitial#2 load ca-app-pub-3940256099942544/1033173712",
-                                                 "K interstitial#2 loaded", "I Interstitial ad1 loaded with response : "}));
+    EXPECT_EQ(Lines(), (std::vector<std::string>{
+                           "K game foreground", "K interstitial-1 closed",
+                           "I Interstitial ad1 full screen content closed.", "K interstitial-1 destroy",
+                           "K interstitial-2 load ca-app-pub-3940256099942544/1033173712",
+                           "K interstitial-2 loaded", "I Interstitial ad1 loaded with response : "}));
     EXPECT_FALSE(Probe::isAdRunning(Manager()));
     EXPECT_TRUE(Probe::isAdClosed(Manager()));
 }
@@ -51,8 +52,9 @@ TEST_F(Interstitials, WithThePrimaryUnloadedTheFallbackShowsAndIsReportedWhenItS
     StartAndLoad("primary interstitial nofill\n");
     Manager().ShowInterstitial("Pause");
     EXPECT_TRUE(Probe::isAdClosed(Manager()));
-    EXPECT_EQ(Lines(), (std::vector<std::string>{"K orvel show Interstitial_Android",
-                                                 "K interstitial#2 load ca-app-pub-3940256099942544/1033173712"}));
+    EXPECT_EQ(Lines(),
+              (std::vector<std::string>{"K orvel show Interstitial_Android",
+                                        "K interstitial-2 load ca-app-pub-3940256099942544/1033173712"}));
     Frames(1);
     const auto lines = Lines();
     const auto start = std::find(lines.begin(), lines.end(), "I OrvelAds OnOrvelAdsShowStart");
@@ -84,8 +86,9 @@ TEST_F(Interstitials, AFallbackThatCannotShowIsNotReported) {
 TEST_F(Interstitials, WithNeitherNetworkBothAreAskedToLoadAndNothingIsReported) {
     StartAndLoad("primary interstitial nofill\nfallback supported off\n");
     Manager().ShowInterstitial("Pause");
-    EXPECT_EQ(Lines(), (std::vector<std::string>{"I No Interstital was Loaded", "K orvel load Interstitial_Android",
-                                                 "K interstitial#2 load ca-app-pub-3940256099942544/1033173712"}));
+    EXPECT_EQ(Lines(),
+              (std::vector<std::string>{"I No Interstital was Loaded", "K orvel load Interstitial_Android",
+                                        "K interstitial-2 load ca-app-pub-3940256099942544/1033173712"}));
 }
 
 TEST_F(Interstitials, ASkippedFallbackInterstitialCountsAsComplete) {
@@ -96,10 +99,10 @@ TEST_F(Interstitials, ASkippedFallbackInterstitialCountsAsComplete) {
     Mark();
     Say("ads skip");
     Frames(2);
-    EXPECT_EQ(Lines(), (std::vector<std::string>{"K game foreground", "K orvel show-complete Interstitial_Android skipped",
-                                                 "K orvel load Interstitial_Android",
-                                                 "I OrvelAds OnOrvelAdsShowComplete", "K orvel loaded Interstitial_Android",
-                                                 "I OrvelAds OnOrvelAdsAdLoaded"}));
+    EXPECT_EQ(Lines(), (std::vector<std::string>{
+                           "K game foreground", "K orvel show-complete Interstitial_Android skipped",
+                           "K orvel load Interstitial_Android", "I OrvelAds OnOrvelAdsShowComplete",
+                           "K orvel loaded Interstitial_Android", "I OrvelAds OnOrvelAdsAdLoaded"}));
     EXPECT_FALSE(Probe::isAdRunning(Manager()));
     EXPECT_TRUE(Probe::isAdClosed(Manager()));
 }
@@ -112,16 +115,17 @@ TEST_F(Interstitials, AFailedPrimaryLoadIsLoggedWithTheErrorAndNotRetried) {
     EXPECT_FALSE(Probe::isAdRunning(Manager()));
     Mark();
     Seconds(20);
-    EXPECT_FALSE(Has('K', "interstitial#2 load ca-app-pub-3940256099942544/1033173712"));
+    EXPECT_FALSE(Has('K', "interstitial-2 load ca-app-pub-3940256099942544/1033173712"));
 }
 
 // An error inside the guarded region ends ShowInterstitial with its message as an information line.
 TEST_F(Interstitials, AMissingReporterEndsTheShowWithALogLine) {
     StartAndLoad("", /*withReporter=*/false);
     Manager().ShowInterstitial("Pause");
-    EXPECT_EQ(Lines(), (std::vector<std::string>{
-                           "K interstitial#1 show",
-                           "I NullReferenceException: Object reference not set to an instance of an object"}));
+    EXPECT_EQ(Lines(),
+              (std::vector<std::string>{
+                  "K interstitial-1 show",
+                  "I NullReferenceException: Object reference not set to an instance of an object"}));
 }
 
 }  // namespace

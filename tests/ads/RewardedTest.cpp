@@ -29,11 +29,11 @@ TEST_F(Rewarded, APrimaryAdGrantsTheRewardThenReportsTheRequestsLocation) {
     EXPECT_TRUE(outcomes.empty());
     Seconds(2.1);
     EXPECT_EQ(outcomes, std::vector<std::string>{"lives success"});
-    EXPECT_LT(Where("K rewarded#1 earned 10 coins"), Where("I lives success"));
+    EXPECT_LT(Where("K rewarded-1 earned 10 coins"), Where("I lives success"));
     EXPECT_EQ(Where("I lives success") + 1, Where("A ad reward \"Player Lifes Reward\" 0 Admob"));
     EXPECT_EQ(Where("I lives success") + 2, Where(kAdmobLives));
     EXPECT_LT(Where(kAdmobLives), Where("I Rewarded ad full screen content closed."));
-    EXPECT_TRUE(Has('K', "rewarded#2 load ca-app-pub-3940256099942544/5224354917"));
+    EXPECT_TRUE(Has('K', "rewarded-2 load ca-app-pub-3940256099942544/5224354917"));
     EXPECT_FALSE(Probe::isAdRunning(Manager()));
     EXPECT_TRUE(Probe::isAdClosed(Manager()));
 }
@@ -61,16 +61,17 @@ TEST_F(Rewarded, WithThePrimaryUnloadedTheFallbackServesAndReportsTheLatestLocat
     Request("lives", "Player Lifes Reward");  // while the fallback ad is up
     Seconds(2);
     EXPECT_EQ(outcomes, std::vector<std::string>{"lives success"});
-    EXPECT_EQ(Where("I lives success") + 2, Where("I Pellow event : Orvel Reward at Player Lifes Reward Displayed "));
+    EXPECT_EQ(Where("I lives success") + 2,
+              Where("I Pellow event : Orvel Reward at Player Lifes Reward Displayed "));
     EXPECT_TRUE(Has('K', "orvel load Rewarded_Android"));
-    EXPECT_FALSE(Has('K', "rewarded#2 load ca-app-pub-3940256099942544/5224354917")) << "no primary load";
+    EXPECT_FALSE(Has('K', "rewarded-2 load ca-app-pub-3940256099942544/5224354917")) << "no primary load";
 }
 
 TEST_F(Rewarded, WithNeitherNetworkTheFailureRunsAtOnceAndOnePrimaryLoadStarts) {
     StartAndLoad("primary rewarded nofill\nfallback supported off\n");
     Request("coins");
     EXPECT_EQ(outcomes, std::vector<std::string>{"coins fail"});
-    EXPECT_EQ(Texts('K'), std::vector<std::string>{"rewarded#2 load ca-app-pub-3940256099942544/5224354917"});
+    EXPECT_EQ(Texts('K'), std::vector<std::string>{"rewarded-2 load ca-app-pub-3940256099942544/5224354917"});
 }
 
 // A primary ad marked loaded with nothing showable (its successor still loading) counts as not loaded.
@@ -95,7 +96,7 @@ TEST_F(Rewarded, BetweenACloseAndTheNextLoadTheRequestIsServedAsIfNothingHadLoad
         EXPECT_EQ(game.outcomes, c.outcomes) << c.settings;
         EXPECT_EQ(game.Has('K', "orvel show Rewarded_Android"), c.fallbackShown) << c.settings;
         if (!c.fallbackShown) {
-            EXPECT_TRUE(game.Has('K', "rewarded#3 load ca-app-pub-3940256099942544/5224354917"));
+            EXPECT_TRUE(game.Has('K', "rewarded-3 load ca-app-pub-3940256099942544/5224354917"));
         }
     }
 }
@@ -107,11 +108,12 @@ TEST_F(Rewarded, AnAdNotWatchedToTheEndFailsTheRequest) {
         std::string settings;
         std::string after;  // a command once the ad had a frame to open
     };
-    for (const auto& c : {Case{"primary closed early", "autoclose off\n", "ads close"},
-                          Case{"primary failed to open", "primary rewarded showfail\n", ""},
-                          Case{"fallback skipped", "primary rewarded nofill\n", "ads skip"},
-                          Case{"fallback unknown", "primary rewarded nofill\n", "ads close unknown"},
-                          Case{"fallback show failure", "primary rewarded nofill\nfallback rewarded nofill\n", ""}}) {
+    for (const auto& c :
+         {Case{"primary closed early", "autoclose off\n", "ads close"},
+          Case{"primary failed to open", "primary rewarded showfail\n", ""},
+          Case{"fallback skipped", "primary rewarded nofill\n", "ads skip"},
+          Case{"fallback unknown", "primary rewarded nofill\n", "ads close unknown"},
+          Case{"fallback show failure", "primary rewarded nofill\nfallback rewarded nofill\n", ""}}) {
         AdsRun game;
         game.AdsSettings(c.settings);
         game.Start();
@@ -122,7 +124,8 @@ TEST_F(Rewarded, AnAdNotWatchedToTheEndFailsTheRequest) {
         game.Seconds(3);
         EXPECT_EQ(game.outcomes, std::vector<std::string>{"coins fail"}) << c.name;
         const auto calls = game.Texts('A');
-        EXPECT_EQ(std::count_if(calls.begin(), calls.end(), [](const std::string& t) { return t.starts_with("ad reward"); }),
+        EXPECT_EQ(std::count_if(calls.begin(), calls.end(),
+                                [](const std::string& t) { return t.starts_with("ad reward"); }),
                   0)
             << c.name;
     }
@@ -136,12 +139,12 @@ TEST_F(Rewarded, TheParameterlessShowPlaysAnAdWithoutAnyCallbackOrLoadsOne) {
     Manager().ShowRewardedAd();  // the closed ad's successor has loaded by now
     Say("ads primary rewarded latency 1");
     Seconds(2.1);
-    EXPECT_TRUE(Has('K', "rewarded#2 earned 10 coins"));
+    EXPECT_TRUE(Has('K', "rewarded-2 earned 10 coins"));
     EXPECT_EQ(outcomes, std::vector<std::string>{"coins success"}) << "the earlier caller hears nothing more";
     EXPECT_FALSE(Has('A', "ad reward \"Coins Reward\" 0 Admob"));
     Mark();
     Manager().ShowRewardedAd();  // the next one is still loading: it asks for another
-    EXPECT_EQ(Texts('K'), std::vector<std::string>{"rewarded#4 load ca-app-pub-3940256099942544/5224354917"});
+    EXPECT_EQ(Texts('K'), std::vector<std::string>{"rewarded-4 load ca-app-pub-3940256099942544/5224354917"});
 }
 
 }  // namespace

@@ -20,27 +20,27 @@ TEST_F(Startup, AFreshInstallStartsTheNetworksOnceConsentIsGathered) {
                               "mobileads initialize",
                               "orvel initialize game=1234567 test=on",
                               "mobileads initialized",
-                              "banner#1 create ca-app-pub-3940256099942544/6300978111 320x50 top",
-                              "banner#1 load",
-                              "banner#2 create ca-app-pub-3940256099942544/6300978111 320x50 top",
-                              "banner#2 load",
-                              "banner#3 create ca-app-pub-3940256099942544/6300978111 300x250 top",
-                              "banner#3 load",
-                              "interstitial#1 load ca-app-pub-3940256099942544/1033173712",
-                              "rewarded#1 load ca-app-pub-3940256099942544/5224354917",
-                              "appopen#1 load ca-app-pub-3940256099942544/3419835294",
+                              "banner-1 create ca-app-pub-3940256099942544/6300978111 320x50 top",
+                              "banner-1 load",
+                              "banner-2 create ca-app-pub-3940256099942544/6300978111 320x50 top",
+                              "banner-2 load",
+                              "banner-3 create ca-app-pub-3940256099942544/6300978111 300x250 top",
+                              "banner-3 load",
+                              "interstitial-1 load ca-app-pub-3940256099942544/1033173712",
+                              "rewarded-1 load ca-app-pub-3940256099942544/5224354917",
+                              "appopen-1 load ca-app-pub-3940256099942544/3419835294",
                               "orvel initialized",
                               "orvel load Interstitial_Android",
                               "orvel load Rewarded_Android",
-                              "banner#1 loaded",
-                              "banner#1 show",
-                              "banner#2 loaded",
-                              "banner#2 show",
-                              "banner#3 loaded",
-                              "banner#3 show",
-                              "interstitial#1 loaded",
-                              "rewarded#1 loaded",
-                              "appopen#1 loaded",
+                              "banner-1 loaded",
+                              "banner-1 show",
+                              "banner-2 loaded",
+                              "banner-2 show",
+                              "banner-3 loaded",
+                              "banner-3 show",
+                              "interstitial-1 loaded",
+                              "rewarded-1 loaded",
+                              "appopen-1 loaded",
                               "orvel loaded Interstitial_Android",
                               "orvel loaded Rewarded_Android",
                           }));
@@ -60,8 +60,9 @@ TEST_F(Startup, ConsentObtainedAtStartInitializesTwiceAndRunsTwoBatches) {
         game.Seconds(1);
         EXPECT_EQ(game.Count('K', "mobileads initialize"), 2);
         EXPECT_EQ(game.Count('K', "mobileads initialized"), 2);
-        EXPECT_EQ(game.Count('K', "interstitial#2 load ca-app-pub-3940256099942544/1033173712"), 1);
-        EXPECT_EQ(game.Count('K', "banner#1 destroy"), 1) << "the second batch replaces the first one's views";
+        EXPECT_EQ(game.Count('K', "interstitial-2 load ca-app-pub-3940256099942544/1033173712"), 1);
+        EXPECT_EQ(game.Count('K', "banner-1 destroy"), 1)
+            << "the second batch replaces the first one's views";
         EXPECT_EQ(game.Count('K', "orvel initialize game=1234567 test=on"), slowFallback ? 2 : 1);
     }
 }
@@ -70,7 +71,7 @@ TEST_F(Startup, ConsentNeverGivenStartsNothingUntilThePolicyIsAccepted) {
     ConsentSettings("status required\n");
     Start();
     Frames(3);
-    EXPECT_TRUE(Has('K', "consent form#1 show"));
+    EXPECT_TRUE(Has('K', "consent form-1 show"));
     Say("consent dismiss");  // the player closes the form without an answer
     Frames(2);
     EXPECT_TRUE(Has('I', "Consent has been gathered."));
@@ -94,9 +95,11 @@ TEST_F(Startup, AGatheringErrorIsLoggedAndTheStatusAloneDecides) {
     Start();
     Frames(3);
     const auto lines = Lines();
-    const auto error = std::find(lines.begin(), lines.end(), "E Failed to gather consent with error: Server said no");
+    const auto error =
+        std::find(lines.begin(), lines.end(), "E Failed to gather consent with error: Server said no");
     ASSERT_NE(error, lines.end());
-    EXPECT_EQ(std::count(error, lines.end(), "K mobileads initialize"), 1) << "ads start after the error line";
+    EXPECT_EQ(std::count(error, lines.end(), "K mobileads initialize"), 1)
+        << "ads start after the error line";
     EXPECT_FALSE(Has('I', "Consent has been gathered."));
 }
 
@@ -132,8 +135,8 @@ TEST_F(Startup, TheStartupBatchRunsAtTheNextFrameAfterTheCompletionCallback) {
     EXPECT_EQ(Texts('K'), std::vector<std::string>{});
     Frames(1);
     EXPECT_TRUE(Manager().initialized);
-    EXPECT_TRUE(Has('K', "banner#1 load"));
-    EXPECT_TRUE(Has('K', "appopen#1 load ca-app-pub-3940256099942544/3419835294"));
+    EXPECT_TRUE(Has('K', "banner-1 load"));
+    EXPECT_TRUE(Has('K', "appopen-1 load ca-app-pub-3940256099942544/3419835294"));
 }
 
 TEST_F(Startup, TheFallbackNetworkIsLeftOutWhenUnsupportedAndLoggedWhenItFails) {
@@ -153,7 +156,7 @@ TEST_F(Startup, TheFallbackNetworkIsLeftOutWhenUnsupportedAndLoggedWhenItFails) 
             EXPECT_TRUE(game.Has('I', c.line));
         }
         EXPECT_FALSE(game.Has('K', "orvel load Interstitial_Android")) << c.settings;
-        EXPECT_TRUE(game.Has('K', "interstitial#1 loaded")) << "the primary network serves alone";
+        EXPECT_TRUE(game.Has('K', "interstitial-1 loaded")) << "the primary network serves alone";
     }
 }
 
@@ -164,8 +167,9 @@ TEST_F(Startup, RateUsSendsTheRateEventThenOpensTheStoreLink) {
         game.Frames(2);
         game.Mark();
         game.Manager().RateUs();
-        EXPECT_EQ(game.Lines(), (std::vector<std::string>{"A custom Rateus_Pressed", "I Pellow event : Rateus_Pressed",
-                                                          "U market://details?id=" + package}));
+        EXPECT_EQ(game.Lines(),
+                  (std::vector<std::string>{"A custom Rateus_Pressed", "I Pellow event : Rateus_Pressed",
+                                            "U market://details?id=" + package}));
     }
 }
 

@@ -107,11 +107,11 @@ TEST_P(PrimaryLoads, AnswerOneFrameLaterAsTheSettingsSay) {
         ASSERT_TRUE(interstitial->error);
         EXPECT_EQ(interstitial->error->GetCode(), *c.errorCode);
         EXPECT_EQ(interstitial->error->GetMessage(), c.errorMessage);
-        EXPECT_TRUE(host.HasLine("K interstitial#1 load-failed " + std::to_string(*c.errorCode) + " " +
+        EXPECT_TRUE(host.HasLine("K interstitial-1 load-failed " + std::to_string(*c.errorCode) + " " +
                                  c.errorMessage));
     } else {
         EXPECT_TRUE(interstitial->ad && interstitial->ad->CanShowAd());
-        EXPECT_TRUE(host.HasLine("K interstitial#1 loaded"));
+        EXPECT_TRUE(host.HasLine("K interstitial-1 loaded"));
     }
     EXPECT_EQ(rewarded->ad != nullptr, c.online);
     EXPECT_EQ(appOpen->ad != nullptr, c.online);
@@ -119,13 +119,17 @@ TEST_P(PrimaryLoads, AnswerOneFrameLaterAsTheSettingsSay) {
 
 INSTANTIATE_TEST_SUITE_P(
     Each, PrimaryLoads,
-    ::testing::Values(LoadCase{"Fill", {}, true, std::nullopt, ""},
-                      LoadCase{"NoFill", {"primary interstitial nofill"}, true, AdErrorCode::NoFill, "No fill."},
-                      LoadCase{"ErrorDefault", {"primary interstitial error"}, true, 0, "Internal error."},
-                      LoadCase{"ErrorWithCode", {"primary interstitial error 1 Bad unit"}, true, 1, "Bad unit"},
-                      LoadCase{"FillAgain", {"primary all nofill", "primary interstitial fill", "primary all fill"}, true,
-                               std::nullopt, ""},
-                      LoadCase{"Offline", {}, false, AdErrorCode::NetworkError, "Network error."}),
+    ::testing::Values(
+        LoadCase{"Fill", {}, true, std::nullopt, ""},
+        LoadCase{"NoFill", {"primary interstitial nofill"}, true, AdErrorCode::NoFill, "No fill."},
+        LoadCase{"ErrorDefault", {"primary interstitial error"}, true, 0, "Internal error."},
+        LoadCase{"ErrorWithCode", {"primary interstitial error 1 Bad unit"}, true, 1, "Bad unit"},
+        LoadCase{"FillAgain",
+                 {"primary all nofill", "primary interstitial fill", "primary all fill"},
+                 true,
+                 std::nullopt,
+                 ""},
+        LoadCase{"Offline", {}, false, AdErrorCode::NetworkError, "Network error."}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(AdsTest, LatencyIsInRealTimeFrames) {
@@ -146,7 +150,8 @@ TEST_F(AdsTest, ARewardedAdBackgroundsTheGameIsEarnedAndClosesByItself) {
     std::vector<std::string> events;
     ad->OnAdFullScreenContentOpened += [&] { events.push_back("opened"); };
     ad->OnAdFullScreenContentClosed += [&] { events.push_back("closed"); };
-    ad->OnAdPaid += [&](const AdValue& v) { events.push_back("paid " + std::to_string(v.value) + v.currencyCode); };
+    ad->OnAdPaid +=
+        [&](const AdValue& v) { events.push_back("paid " + std::to_string(v.value) + v.currencyCode); };
     ad->Show([&](const Reward& r) { events.push_back("earned " + r.type); });
     EXPECT_FALSE(ad->CanShowAd()) << "one show per loaded ad";
     EXPECT_TRUE(host.InForeground());
@@ -159,8 +164,8 @@ TEST_F(AdsTest, ARewardedAdBackgroundsTheGameIsEarnedAndClosesByItself) {
     host.Pump();
     EXPECT_TRUE(host.InForeground());
     EXPECT_EQ(events, (std::vector<std::string>{"opened", "paid 2500USD", "earned coins", "closed"}));
-    EXPECT_TRUE(host.Before("app pause", "K rewarded#1 opened"));
-    EXPECT_TRUE(host.Before("K rewarded#1 earned 10 coins", "K rewarded#1 closed"));
+    EXPECT_TRUE(host.Before("app pause", "K rewarded-1 opened"));
+    EXPECT_TRUE(host.Before("K rewarded-1 earned 10 coins", "K rewarded-1 closed"));
 }
 
 // The resume setting orders the game's return to the foreground against the closed event.
@@ -205,7 +210,7 @@ TEST_F(AdsTest, ShowsThatCannotOpenFailWithTheirReason) {
     host.Pump();
     EXPECT_EQ(codes, (std::vector<int>{FullScreenErrorCode::AlreadyShowing, FullScreenErrorCode::AdReused,
                                        FullScreenErrorCode::NotReady, FullScreenErrorCode::Internal}));
-    EXPECT_TRUE(host.HasLine("K rewarded#1 failed-to-open 0 Video broke"));
+    EXPECT_TRUE(host.HasLine("K rewarded-1 failed-to-open 0 Video broke"));
     EXPECT_TRUE(host.InForeground());
 }
 
@@ -256,11 +261,11 @@ TEST_F(WindowAds, TheCloseButtonWorksAfterTheCountdownAndNothingClosesByItself) 
     host.PumpSeconds(5);
     EXPECT_TRUE(ads.Screen().fullScreen) << "no auto close in the window";
     EXPECT_TRUE(ads.ClickAt(10, 300));  // on the creative: an ad click
-    EXPECT_TRUE(host.HasLine("K rewarded#1 clicked"));
+    EXPECT_TRUE(host.HasLine("K rewarded-1 clicked"));
     EXPECT_TRUE(ads.ClickAt(cx, cy));
     EXPECT_FALSE(ads.Screen().fullScreen);
     host.Pump();
-    EXPECT_TRUE(host.HasLine("K rewarded#1 closed"));
+    EXPECT_TRUE(host.HasLine("K rewarded-1 closed"));
     EXPECT_TRUE(host.InForeground());
 }
 
@@ -299,9 +304,9 @@ TEST_F(AdsTest, BannersAreOnScreenAtTheirAnchorsOnceLoadedAndWhileShown) {
     banners = ads.Screen().banners;
     ASSERT_EQ(banners.size(), cases.size() - 2);
     EXPECT_EQ(banners[0].id, views[2]->Id());
-    EXPECT_TRUE(host.HasLine("K banner#7 create ca-app-pub-3940256099942544/6300978111 smart bottom"));
-    EXPECT_TRUE(host.HasLine("K banner#1 hide"));
-    EXPECT_TRUE(host.HasLine("K banner#2 destroy"));
+    EXPECT_TRUE(host.HasLine("K banner-7 create ca-app-pub-3940256099942544/6300978111 smart bottom"));
+    EXPECT_TRUE(host.HasLine("K banner-1 hide"));
+    EXPECT_TRUE(host.HasLine("K banner-2 destroy"));
 }
 
 TEST_F(AdsTest, ABannerThatFailedToLoadDrawsNothingAndAnswersOnce) {
@@ -361,7 +366,9 @@ TEST(AdsStandIn, FallbackInitializationFailsWhenUnsupportedOrToldTo) {
         std::string heard;
     };
     const std::vector<Case> cases{
-        {{"fallback supported off"}, "1", "init failed internal-error OrvelAds is not supported on this device"},
+        {{"fallback supported off"},
+         "1",
+         "init failed internal-error OrvelAds is not supported on this device"},
         {{}, "", "init failed invalid-argument Game ID is empty"},
         {{"fallback init fail ad-blocker-detected Blocked"}, "1", "init failed ad-blocker-detected Blocked"},
     };
@@ -407,8 +414,9 @@ TEST(AdsStandIn, TheSettingsFileAppliesAtStartAndNamesBadLines) {
                                                   "primary teapot fill\n"
                                                   "autoclose off\n";
     AdsSdk sdk(fresh);
-    EXPECT_TRUE(fresh.HasLine("E ads.cfg:3: ads primary teapot: unknown kind (expected banner, interstitial, "
-                              "rewarded, appopen or all)"));
+    EXPECT_TRUE(
+        fresh.HasLine("E ads.cfg:3: ads primary teapot: unknown kind (expected banner, interstitial, "
+                      "rewarded, appopen or all)"));
     auto rewarded = StartLoad<RewardedAd>(kRewardedUnit);
     fresh.Pump();
     ASSERT_TRUE(rewarded->error);
@@ -431,8 +439,9 @@ TEST(AdsStandIn, AnswersOfAStoppedStandInAreDropped) {
     bool answered = false;
     {
         AdsSdk sdk(fresh);
-        InterstitialAd::Load(kInterstitialUnit, AdRequest{},
-                             [&](std::shared_ptr<InterstitialAd>, std::optional<LoadAdError>) { answered = true; });
+        InterstitialAd::Load(
+            kInterstitialUnit, AdRequest{},
+            [&](std::shared_ptr<InterstitialAd>, std::optional<LoadAdError>) { answered = true; });
         MobileAds::Initialize([&](const InitializationStatus&) {});
     }
     fresh.Pump(3);
