@@ -553,7 +553,7 @@ void BuildCharacter(PhysicsWorld::Impl& m, BodyEntry& b) {
     // The controller turns its ghost as if the capsule stood along Z; ours stands along Y, as built.
     b.ghost->setWorldTransform(MakeTransform(at.position + b.capsuleOffset, glm::quat(1, 0, 0, 0)));
     b.controller->setUseGhostSweepTest(false);  // sweep against the whole world: ledges beyond the pair cache
-    b.controller->setMaxPenetrationDepth(0.0f);  // push out of any overlap, so feet rest on the surface
+    b.controller->setMaxPenetrationDepth(0.02f);  // push out of any overlap, so feet rest on the surface
     b.kinematic = ch.isKinematic;
     if (!b.kinematic) {
         m.world.addAction(b.controller.get());
