@@ -5,6 +5,7 @@
 #include "gameplay/CharacterfallCollide.h"
 #include "gameplay/CheckPointCollected.h"
 #include "gameplay/LevelManager.h"
+#include "gameplay/PlayerTrigger.h"
 #include "gameplay/wayPointArrow.h"
 #include "platform/engine/Animator.h"
 #include "state/GameManager.h"
@@ -136,6 +137,27 @@ TEST_F(LevelObjects, APlatformCarriesThePlayerInPhysicsStepsAndLetsGoWhenLeft) {
     EXPECT_EQ(Character().parent(), nullptr);
     EXPECT_NEAR(Character().transform.position().x, 9.0f, 1e-4f) << "left where it stood";
     EXPECT_EQ(lines, (std::vector<std::string>{"I In", "I Out"}));
+}
+
+TEST_F(LevelObjects, ATriggerZoneCallsItsBindingsForThePlayerOnlyAndOnceUnlessToldOtherwise) {
+    auto scene = SceneJson({});
+    for (bool once : {true, false})
+        scene["objects"].push_back(
+            {{"name", once ? "Once" : "Every"},
+             {"components", {{{"type", "PlayerTrigger"},
+                              {"fields", {{"once", once},
+                                          {"onEnter", {{{"target", {{"ref", "GameController"}}},
+                                                        {"component", "GameContoller"},
+                                                        {"op", "RespawnCharacter"}}}}}}}}}});
+    store().SetInt("DemoPlayed", 1);
+    LoadScene(scene);
+    Frames(1);
+    for (const char* zone : {"Once", "Every"}) {
+        Touch<PlayerTrigger>(zone, "Crate");
+        Touch<PlayerTrigger>(zone);
+        Touch<PlayerTrigger>(zone);
+    }
+    EXPECT_EQ(controller().FallCount, 3) << "one call from the zone that fires once, two from the other";
 }
 
 class Arrow : public LevelTest {
