@@ -166,6 +166,15 @@ void LevelTest::WriteOtherScene(const std::string& name) {
 
 void LevelTest::LoadLevelScene(const SceneOptions& options) { LoadScene(SceneJson(options)); }
 
+void LevelTest::PlayLevel(int level, const SceneOptions& options) {
+    store().SetInt("DemoPlayed", 1);
+    store().SetInt("LevelNo", level);
+    LoadLevelScene(options);
+    Frames(1);
+    lines.clear();
+    haptics.pulses.clear();
+}
+
 rh::GameObject& LevelTest::Obj(const std::string& name) const {
     for (auto& o : engine_->objects())
         if (!o->destroyed() && o->name == name) return *o;

@@ -42,6 +42,9 @@ protected:
 
     // Writes the fixture scene with these options and loads it, as a scene change would.
     void LoadLevelScene(const SceneOptions& options = {});
+    // A level after the tutorial, as the level selection starts it, past its first frame; the lines and
+    // pulses of the start are cleared.
+    void PlayLevel(int level, const SceneOptions& options = {});
     // The scene as JSON, for tests that change one part of it before loading.
     static nlohmann::json SceneJson(const SceneOptions& options);
     void LoadScene(const nlohmann::json& scene);

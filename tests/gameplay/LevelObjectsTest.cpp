@@ -16,13 +16,6 @@ namespace {
 
 class LevelObjects : public LevelTest {
 protected:
-    void Play(int level, SceneOptions o = {}) {
-        store().SetInt("DemoPlayed", 1);
-        store().SetInt("LevelNo", level);
-        LoadLevelScene(o);
-        Frames(1);
-        lines.clear();
-    }
     void Collect(int level, int k, const std::string& toucher = "Character") {
         CheckPoint(level, k).GetComponent<CheckPointCollected>()->OnContactEnter(Obj(toucher));
     }
@@ -32,7 +25,7 @@ TEST_F(LevelObjects, CheckPointsAreRevealedInTurnAndTheLastOneWinsOnce) {
     GameManager::Instance().isSound = false;
     SceneOptions o;
     o.checkPointsPerLevel = 3;
-    Play(2, o);
+    PlayLevel(2, o);
     auto visible = [&] {
         std::vector<bool> v;
         for (int k = 0; k < 3; ++k) v.push_back(CheckPoint(2, k).activeSelf());
@@ -51,7 +44,7 @@ TEST_F(LevelObjects, CheckPointsAreRevealedInTurnAndTheLastOneWinsOnce) {
 }
 
 TEST_F(LevelObjects, ACollectedCheckPointHidesItsMarkerAndShowsItsFlagExceptTheFinalPoint) {
-    Play(1);
+    PlayLevel(1);
     Collect(1, 0);
     EXPECT_FALSE(Obj("Level1.CP0.Marker").activeSelf());
     EXPECT_TRUE(Obj("Level1.CP0.Flag").activeSelf());
@@ -62,7 +55,7 @@ TEST_F(LevelObjects, ACollectedCheckPointHidesItsMarkerAndShowsItsFlagExceptTheF
 }
 
 TEST_F(LevelObjects, ARespawnReturnsToWhereTheCharacterStoodWhenItCollected) {
-    Play(3);
+    PlayLevel(3);
     const glm::vec3 where(31.0f, 2.0f, 5.0f);
     const glm::quat facing = rh::QuatFromEuler({0.0f, 75.0f, 0.0f});
     Character().transform.SetPosition(where);
@@ -75,7 +68,7 @@ TEST_F(LevelObjects, ARespawnReturnsToWhereTheCharacterStoodWhenItCollected) {
 }
 
 TEST_F(LevelObjects, AnythingButThePlayerIsIgnored) {
-    Play(3);
+    PlayLevel(3);
     Collect(3, 0, "Crate");
     Touch<CharacterfallCollide>("Level3.Fall", "Crate");
     EXPECT_TRUE(Obj("Level3.CP0.Marker").activeSelf());
@@ -87,7 +80,7 @@ TEST_F(LevelObjects, AnythingButThePlayerIsIgnored) {
 TEST_F(LevelObjects, ALevelWithoutCheckPointsIsWonAtItsStart) {
     SceneOptions o;
     o.checkPointsPerLevel = 0;
-    Play(4, o);
+    PlayLevel(4, o);
     EXPECT_TRUE(GameManager::Instance().win);
 }
 
