@@ -1,13 +1,19 @@
 // Driver commands for scripts that play a level: "place OBJECT TARGET" puts an object where another
 // stands (walking the character into a checkpoint, a fall zone or a pickup without steering it), and
-// "check sprite OBJECT NAME" and "check at OBJECT TARGET [DISTANCE]" test what a player would see of the
-// life icons and of a respawn.
+// "check ..." tests what a player would see: the life icons, a respawn, a rider on a trolley, a trolley
+// leaving its path.
+//   check sprite OBJECT NAME           the object's image shows this picture
+//   check at OBJECT TARGET [DISTANCE]  the object stands where the target does
+//   check parent OBJECT NAME|none      the object hangs under that parent, or is top-level
+//   check has|lacks OBJECT TYPE        the object carries a component of the type, or none
+//   check height OBJECT MIN MAX        the object's world height lies between the two
 #include <cstdlib>
 #include <memory>
 
 #include <glm/glm.hpp>
 
 #include "platform/engine/Host.h"
+#include "platform/engine/Registry.h"
 #include "platform/engine/Service.h"
 #include "platform/engine/Ui.h"
 
@@ -39,7 +45,11 @@ public:
             if (a.size() == 3 && a[0] == "sprite") return Sprite(a[1], a[2], error);
             if ((a.size() == 3 || a.size() == 4) && a[0] == "at")
                 return At(a[1], a[2], a.size() == 4 ? std::atof(a[3].c_str()) : 0.05, error);
-            return Fail(error, "check sprite OBJECT NAME | check at OBJECT TARGET [DISTANCE]");
+            if (a.size() == 3 && a[0] == "parent") return Parent(a[1], a[2], error);
+            if (a.size() == 3 && (a[0] == "has" || a[0] == "lacks")) return Has(a[1], a[2], a[0] == "has", error);
+            if (a.size() == 4 && a[0] == "height")
+                return Height(a[1], std::atof(a[2].c_str()), std::atof(a[3].c_str()), error);
+            return Fail(error, "check sprite|at|parent|has|lacks|height ...");
         });
     }
 
@@ -64,6 +74,27 @@ private:
         if (!Find(name, o, error) || !Find(targetName, target, error)) return false;
         const double d = glm::distance(o->transform.position(), target->transform.position());
         return d <= within || Fail(error, "'" + name + "' is " + std::to_string(d) + " from '" + targetName + "'");
+    }
+
+    bool Parent(const std::string& name, const std::string& want, std::string& error) const {
+        rh::GameObject* o;
+        if (!Find(name, o, error)) return false;
+        const std::string got = o->parent() ? o->parent()->name : "none";
+        return got == want || Fail(error, "'" + name + "' hangs under '" + got + "'");
+    }
+    bool Has(const std::string& name, const std::string& typeName, bool want, std::string& error) const {
+        rh::GameObject* o;
+        if (!Find(name, o, error)) return false;
+        const rh::TypeInfo* type = rh::Registry::Get().Find(typeName);
+        if (!type) return Fail(error, "no component type " + typeName);
+        const bool has = o->GetComponent(*type) != nullptr;
+        return has == want || Fail(error, "'" + name + "' " + (has ? "has" : "has no") + " " + typeName);
+    }
+    bool Height(const std::string& name, double low, double high, std::string& error) const {
+        rh::GameObject* o;
+        if (!Find(name, o, error)) return false;
+        const double y = o->transform.position().y;
+        return (y >= low && y <= high) || Fail(error, "'" + name + "' is at height " + std::to_string(y));
     }
 
     rh::Host& host_;
