@@ -62,7 +62,9 @@ void GameContoller::LoadLevel() {
     rh::SceneManager::LoadSceneAsync("MainMenu");
 }
 
-void GameContoller::LevelSelectionScene() { LeaveAfterAd("LevelSelection From Gameplay", "LoadSelectionLevel"); }
+void GameContoller::LevelSelectionScene() {
+    LeaveAfterAd("LevelSelection From Gameplay", "LoadSelectionLevel");
+}
 
 void GameContoller::LeaveAfterAd(const std::string& adLocation, const char* loader) {
     PlayClickThroughPause(*click);

@@ -8,9 +8,8 @@
 //   check has|lacks OBJECT TYPE        the object carries a component of the type, or none
 //   check height OBJECT MIN MAX        the object's world height lies between the two
 #include <cstdlib>
-#include <memory>
-
 #include <glm/glm.hpp>
+#include <memory>
 
 #include "platform/engine/Host.h"
 #include "platform/engine/Registry.h"
@@ -46,7 +45,8 @@ public:
             if ((a.size() == 3 || a.size() == 4) && a[0] == "at")
                 return At(a[1], a[2], a.size() == 4 ? std::atof(a[3].c_str()) : 0.05, error);
             if (a.size() == 3 && a[0] == "parent") return Parent(a[1], a[2], error);
-            if (a.size() == 3 && (a[0] == "has" || a[0] == "lacks")) return Has(a[1], a[2], a[0] == "has", error);
+            if (a.size() == 3 && (a[0] == "has" || a[0] == "lacks"))
+                return Has(a[1], a[2], a[0] == "has", error);
             if (a.size() == 4 && a[0] == "height")
                 return Height(a[1], std::atof(a[2].c_str()), std::atof(a[3].c_str()), error);
             return Fail(error, "check sprite|at|parent|has|lacks|height ...");
@@ -73,7 +73,8 @@ private:
         rh::GameObject *o, *target;
         if (!Find(name, o, error) || !Find(targetName, target, error)) return false;
         const double d = glm::distance(o->transform.position(), target->transform.position());
-        return d <= within || Fail(error, "'" + name + "' is " + std::to_string(d) + " from '" + targetName + "'");
+        return d <= within ||
+               Fail(error, "'" + name + "' is " + std::to_string(d) + " from '" + targetName + "'");
     }
 
     bool Parent(const std::string& name, const std::string& want, std::string& error) const {

@@ -5,10 +5,9 @@
 
 #include <filesystem>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "gameplay/GameContoller.h"
 #include "gameplay/TimeCount.h"
@@ -21,7 +20,8 @@ namespace gameplay_test {
 class RecordingHaptics final : public rh::sdk::Haptics {
 public:
     void Play(rh::sdk::HapticTypes type, bool defaultToRegularVibrate) override {
-        pulses.push_back(std::string(rh::sdk::HapticTypeName(type)) + (defaultToRegularVibrate ? " +vibrate" : ""));
+        pulses.push_back(std::string(rh::sdk::HapticTypeName(type)) +
+                         (defaultToRegularVibrate ? " +vibrate" : ""));
     }
     std::vector<std::string> pulses;
 };

@@ -90,8 +90,9 @@ TEST_F(LevelObjects, InTheTutorialACheckPointCallsTheTutorialDriverInstead) {
     for (auto& obj : scene["objects"])
         if (obj["name"] == "Level14")
             obj["components"].push_back({{"type", "DemoLevelManager"},
-                                         {"fields", {{"ControllerBtns", {{{"ref", "ActionBtn"}}}},
-                                                     {"DemoTextAnim", {{{"ref", "Particles"}}}}}}});
+                                         {"fields",
+                                          {{"ControllerBtns", {{{"ref", "ActionBtn"}}}},
+                                           {"DemoTextAnim", {{{"ref", "Particles"}}}}}}});
     LoadScene(scene);
     Frames(1);
     ASSERT_TRUE(GameManager::Instance().DemoLevel);
@@ -106,13 +107,14 @@ TEST_F(LevelObjects, InTheTutorialACheckPointCallsTheTutorialDriverInstead) {
 
 TEST_F(LevelObjects, APlatformCarriesThePlayerInPhysicsStepsAndLetsGoWhenLeft) {
     auto scene = SceneJson({});
-    scene["objects"].push_back({{"name", "Platform"},
-                                {"position", {5, 0, 0}},
-                                {"components", {{{"type", "Animator"}, {"fields", {{"states", {"Move"}}}}}}},
-                                {"children",
-                                 {{{"name", "Deck"},
-                                   {"components", {{{"type", "AnimationCollider"},
-                                                    {"fields", {{"Player", {{"ref", "Character"}}}}}}}}}}}});
+    scene["objects"].push_back(
+        {{"name", "Platform"},
+         {"position", {5, 0, 0}},
+         {"components", {{{"type", "Animator"}, {"fields", {{"states", {"Move"}}}}}}},
+         {"children",
+          {{{"name", "Deck"},
+            {"components",
+             {{{"type", "AnimationCollider"}, {"fields", {{"Player", {{"ref", "Character"}}}}}}}}}}}});
     store().SetInt("DemoPlayed", 1);
     LoadScene(scene);
     Frames(1);
@@ -123,7 +125,8 @@ TEST_F(LevelObjects, APlatformCarriesThePlayerInPhysicsStepsAndLetsGoWhenLeft) {
     EXPECT_EQ(Character().parent(), nullptr);
     deck.OnContactEnter(Character());
     EXPECT_EQ(Character().parent(), &Obj("Platform"));
-    EXPECT_EQ(Obj("Platform").GetComponent<rh::Animator>()->updateMode, rh::AnimatorUpdateMode::AnimatePhysics);
+    EXPECT_EQ(Obj("Platform").GetComponent<rh::Animator>()->updateMode,
+              rh::AnimatorUpdateMode::AnimatePhysics);
     Obj("Platform").transform.localPosition.x += 3.0f;
     EXPECT_NEAR(Character().transform.position().x, 9.0f, 1e-4f);
     deck.OnContactExit(Character());
@@ -135,13 +138,15 @@ TEST_F(LevelObjects, APlatformCarriesThePlayerInPhysicsStepsAndLetsGoWhenLeft) {
 TEST_F(LevelObjects, ATriggerZoneCallsItsBindingsForThePlayerOnlyAndOnceUnlessToldOtherwise) {
     auto scene = SceneJson({});
     for (bool once : {true, false})
-        scene["objects"].push_back(
-            {{"name", once ? "Once" : "Every"},
-             {"components", {{{"type", "PlayerTrigger"},
-                              {"fields", {{"once", once},
-                                          {"onEnter", {{{"target", {{"ref", "GameController"}}},
-                                                        {"component", "GameContoller"},
-                                                        {"op", "RespawnCharacter"}}}}}}}}}});
+        scene["objects"].push_back({{"name", once ? "Once" : "Every"},
+                                    {"components",
+                                     {{{"type", "PlayerTrigger"},
+                                       {"fields",
+                                        {{"once", once},
+                                         {"onEnter",
+                                          {{{"target", {{"ref", "GameController"}}},
+                                            {"component", "GameContoller"},
+                                            {"op", "RespawnCharacter"}}}}}}}}}});
     store().SetInt("DemoPlayed", 1);
     LoadScene(scene);
     Frames(1);

@@ -48,11 +48,12 @@ TEST_P(PauseResume, TheCountdownAndButtonsComeBackByLevel) {
     EXPECT_FALSE(engine().audio().pause());
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, PauseResume,
-                         ::testing::Values(ResumeCase{7, 12.0f, true, 20.0f, true}, ResumeCase{7, 30.0f, true, 30.0f, true},
-                                           ResumeCase{5, 15.0f, true, 20.0f, true}, ResumeCase{5, 15.5f, true, 15.5f, true},
-                                           ResumeCase{4, 12.0f, false, 12.0f, true}, ResumeCase{3, 40.0f, false, 40.0f, true},
-                                           ResumeCase{6, 12.0f, true, 20.0f, false}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PauseResume,
+    ::testing::Values(ResumeCase{7, 12.0f, true, 20.0f, true}, ResumeCase{7, 30.0f, true, 30.0f, true},
+                      ResumeCase{5, 15.0f, true, 20.0f, true}, ResumeCase{5, 15.5f, true, 15.5f, true},
+                      ResumeCase{4, 12.0f, false, 12.0f, true}, ResumeCase{3, 40.0f, false, 40.0f, true},
+                      ResumeCase{6, 12.0f, true, 20.0f, false}));
 
 TEST_F(Navigation, ResumingWithSoundOffKeepsTheAudioPauseAndPlaysNoClick) {
     PlayLevel(7);
@@ -125,8 +126,8 @@ TEST_P(Leaving, ShowsTheLoadingPanelByReachabilityAndLoadsSixGameSecondsLater) {
     WriteOtherScene(target);
     PlayLevel(2);
     for (int i = 0; i < 4; ++i) controller().RespawnCharacter();  // failed: time stopped
-    engine().app().reachability =
-        c.internet ? rh::NetworkReachability::ReachableViaCarrierDataNetwork : rh::NetworkReachability::NotReachable;
+    engine().app().reachability = c.internet ? rh::NetworkReachability::ReachableViaCarrierDataNetwork
+                                             : rh::NetworkReachability::NotReachable;
     if (c.toMenu)
         controller().BtnMenu();
     else
@@ -142,7 +143,8 @@ TEST_P(Leaving, ShowsTheLoadingPanelByReachabilityAndLoadsSixGameSecondsLater) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Leaving,
-                         ::testing::Values(LeaveCase{"MenuOnline", true, true}, LeaveCase{"MenuOffline", true, false},
+                         ::testing::Values(LeaveCase{"MenuOnline", true, true},
+                                           LeaveCase{"MenuOffline", true, false},
                                            LeaveCase{"SelectionOnline", false, true},
                                            LeaveCase{"SelectionOffline", false, false}),
                          [](const auto& info) { return std::string(info.param.what); });

@@ -117,13 +117,14 @@ TEST_P(Unlocking, TheCompletionPanelOpensTheNextLevelOnlyFromTheHighestOpenOne) 
     PlayLevel(c.levelNo);
     controller().LevelWinPopUP();
     EXPECT_EQ(store().GetInt("LevelOpenCount"), c.openAfter);
-    EXPECT_EQ(CountLines("I Levels Opened Count" + std::to_string(c.openAfter)), c.openAfter != c.openBefore ? 1 : 0);
+    EXPECT_EQ(CountLines("I Levels Opened Count" + std::to_string(c.openAfter)),
+              c.openAfter != c.openBefore ? 1 : 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Unlocking,
-                         ::testing::Values(UnlockCase{3, 3, 4}, UnlockCase{12, 12, 13}, UnlockCase{13, 13, 13},
-                                           UnlockCase{2, 5, 5}, UnlockCase{0, 0, 1}, UnlockCase{7, 3, 4},
-                                           UnlockCase{13, 12, 12}));
+                         ::testing::Values(UnlockCase{3, 3, 4}, UnlockCase{12, 12, 13},
+                                           UnlockCase{13, 13, 13}, UnlockCase{2, 5, 5}, UnlockCase{0, 0, 1},
+                                           UnlockCase{7, 3, 4}, UnlockCase{13, 12, 12}));
 
 TEST_F(Outcome, ATutorialWinUnlocksFromTheStoredLevel) {
     LoadLevelScene();  // fresh install: the tutorial, "LevelNo" absent
@@ -154,7 +155,8 @@ TEST_F(Outcome, AWinFreezesTheVictoryShotAndOpensThePanelFiveSecondsLater) {
     EXPECT_TRUE(HasLine("P Win"));
     EXPECT_TRUE(GameManager::Instance().win);
     EXPECT_EQ(haptics.pulses, std::vector<std::string>{"success"});
-    for (const char* hidden : {"Arrow", "UI", "ActionBtn", "SprintBtn"}) EXPECT_FALSE(Active(hidden)) << hidden;
+    for (const char* hidden : {"Arrow", "UI", "ActionBtn", "SprintBtn"})
+        EXPECT_FALSE(Active(hidden)) << hidden;
     EXPECT_TRUE(Active("Pivot"));
     EXPECT_EQ(Obj("Pivot").parent(), nullptr);
     EXPECT_EQ(Obj("Camera").parent(), &Obj("Pivot"));

@@ -22,14 +22,16 @@ protected:
               {{{"type", "BoxCollider"}, {"fields", {{"isTrigger", true}}}},
                {{"type", "TrollerChildCollider"},
                 {"fields", {{"Player", {{"ref", "Character"}}}, {"PlayerCamera", {{"ref", "Camera"}}}}}},
-               {{"type", "PathFollower"}, {"fields", {{"points", {{0, 0, 0}, {0, 0, 100}}}, {"speed", 10}}}}}},
+               {{"type", "PathFollower"},
+                {"fields", {{"points", {{0, 0, 0}, {0, 0, 100}}}, {"speed", 10}}}}}},
              {"children", {body}}});
-        scene["objects"].push_back(
-            {{"name", "Ride"},
-             {"components",
-              {{{"type", "TrollyContoller"},
-                {"fields",
-                 {{"Player", {{"ref", "Character"}}}, {"PlayerCamera", {{"ref", "Camera"}}}, {"Trolley", {{"ref", "Trolley"}}}}}}}}});
+        scene["objects"].push_back({{"name", "Ride"},
+                                    {"components",
+                                     {{{"type", "TrollyContoller"},
+                                       {"fields",
+                                        {{"Player", {{"ref", "Character"}}},
+                                         {"PlayerCamera", {{"ref", "Camera"}}},
+                                         {"Trolley", {{"ref", "Trolley"}}}}}}}}});
         store().SetInt("DemoPlayed", 1);
         LoadScene(scene);
         Frames(1);
