@@ -97,6 +97,8 @@ PeerSceneParams PeerSceneParams::FromEnvironment() {
 
 PeerScene::PeerScene(Engine& engine, PeerSceneParams params) : params_(params) {
     g_enters = 0;
+    // One physics step per frame, as the peer's scene runs (its physics at 60 Hz, its frames at 60).
+    engine.time().fixedDeltaTime = 1.0f / 60.0f;
     const int before = static_cast<int>(engine.objects().size());
     StaticBox(engine, "Floor", {0.0f, -0.5f, 0.0f}, {120.0f, 1.0f, 120.0f}, params_.floorMesh, {0.3f, 0.5f, 0.3f, 1.0f});
 
