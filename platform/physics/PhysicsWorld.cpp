@@ -2,8 +2,6 @@
 
 #include <btBulletCollisionCommon.h>
 #include <btBulletDynamicsCommon.h>
-#include <BulletCollision/CollisionDispatch/btGhostObject.h>
-#include <BulletDynamics/Character/btKinematicCharacterController.h>
 
 #include <algorithm>
 #include <cmath>
@@ -15,6 +13,7 @@
 #include "platform/engine/Rendering.h"
 #include "platform/engine/Ui.h"
 #include "platform/physics/CharacterBody.h"
+#include "platform/physics/CharacterMotor.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Rigidbody.h"
 
@@ -39,12 +38,13 @@ enum Group : int {
 };
 constexpr int MaskOf(int group) {
     switch (group) {
-        case kStatic: return kDynamic | kCharacter;
+        case kStatic: return kDynamic;
         case kStaticTrigger: return kDynamic | kKinematic | kCharacter | kMovingTrigger;
-        case kKinematic: return kDynamic | kCharacter | kStaticTrigger;
+        case kKinematic: return kDynamic | kStaticTrigger;
         case kMovingTrigger: return kDynamic | kCharacter | kStaticTrigger;
         case kDynamic: return kStatic | kStaticTrigger | kKinematic | kMovingTrigger | kDynamic | kCharacter;
-        case kCharacter: return kStatic | kStaticTrigger | kKinematic | kMovingTrigger | kDynamic;
+        // Static and kinematic solids block a character through its own queries, not contacts.
+        case kCharacter: return kStaticTrigger | kMovingTrigger | kDynamic;
         default: return 0;
     }
 }
@@ -116,7 +116,8 @@ btTransform MakeTransform(const glm::vec3& p, const glm::quat& q) { return btTra
 struct BodyEntry;
 
 // One registered collider. A static collider or a trigger has a collision object of its own; a solid
-// collider of a body is a child of the body's compound shape; a character's capsule is its ghost.
+// collider of a body is a child of the body's compound shape; a character's capsule is its own object,
+// moved by its motor.
 struct ColliderEntry {
     enum class Kind { Unbuilt, Static, Trigger, BodyPart, Character, Idle };
     Collider* collider = nullptr;
@@ -153,8 +154,8 @@ struct BodyEntry {
     // Character.
     ColliderEntry* capsule = nullptr;
     std::unique_ptr<btCapsuleShape> ownCapsule;
-    std::unique_ptr<btPairCachingGhostObject> ghost;
-    std::unique_ptr<btKinematicCharacterController> controller;
+    std::unique_ptr<btCollisionObject> ghost;
+    std::unique_ptr<CharacterMotor> controller;
     bool controllerActive = false;
     glm::vec3 capsuleOffset{0.0f};
     ShapeKey capsuleKey;
@@ -172,7 +173,6 @@ struct PhysicsWorld::Impl {
     btDefaultCollisionConfiguration config;
     btCollisionDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
-    btGhostPairCallback ghostCallback;
     btSequentialImpulseConstraintSolver solver;
     btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
 
@@ -203,7 +203,6 @@ struct PhysicsWorld::Impl {
     static bool& Grounded(CharacterBody& c) { return c.grounded_; }
 
     Impl() {
-        broadphase.getOverlappingPairCache()->setInternalGhostPairCallback(&ghostCallback);
         world.setForceUpdateAllAabbs(false);  // static geometry is refreshed only when it moves
     }
 };
@@ -541,19 +540,17 @@ void BuildCharacter(PhysicsWorld::Impl& m, BodyEntry& b) {
         b.capsuleOffset = glm::vec3(0.0f, ch.height * at.scale.y * 0.5f, 0.0f);
         b.capsuleKey = {ColliderShape::Capsule, glm::vec3(0.0f), at.scale, ch.radius, ch.height};
     }
-    b.ghost = std::make_unique<btPairCachingGhostObject>();
+    b.ghost = std::make_unique<btCollisionObject>();
     b.ghost->setCollisionShape(shape);
     b.ghost->setCollisionFlags(btCollisionObject::CF_CHARACTER_OBJECT);
+    b.ghost->setActivationState(DISABLE_DEACTIVATION);
     b.ghost->setWorldTransform(MakeTransform(at.position + b.capsuleOffset, glm::quat(1, 0, 0, 0)));
     if (b.capsule) SetUser(*b.ghost, b.capsule, kUserCollider);
     else SetUser(*b.ghost, nullptr, 0);
     m.world.addCollisionObject(b.ghost.get(), kCharacter, MaskOf(kCharacter));
-    b.controller = std::make_unique<btKinematicCharacterController>(b.ghost.get(), shape, ch.stepHeight,
-                                                                    btVector3(0, 1, 0));
-    // The controller turns its ghost as if the capsule stood along Z; ours stands along Y, as built.
-    b.ghost->setWorldTransform(MakeTransform(at.position + b.capsuleOffset, glm::quat(1, 0, 0, 0)));
-    b.controller->setUseGhostSweepTest(false);  // sweep against the whole world: ledges beyond the pair cache
-    b.controller->setMaxPenetrationDepth(0.02f);  // push out of any overlap, so feet rest on the surface
+    const auto* capsule = static_cast<const btCapsuleShape*>(shape);
+    b.controller = std::make_unique<CharacterMotor>(*b.ghost, capsule->getRadius(), capsule->getHalfHeight(),
+                                                    kStatic | kKinematic | kDynamic);
     b.kinematic = ch.isKinematic;
     if (!b.kinematic) {
         m.world.addAction(b.controller.get());
@@ -682,26 +679,26 @@ void PrepareCharacter(PhysicsWorld::Impl& m, BodyEntry& b, float dt) {
             m.world.removeAction(b.controller.get());
             b.controllerActive = false;
         } else if (!kinematic && !b.controllerActive) {
-            b.controller->reset(&m.world);
+            b.controller->Reset();
             m.world.addAction(b.controller.get());
             b.controllerActive = true;
         }
     }
     if (at.position != b.writtenPosition || kinematic) {
         // Carried by a parent, placed by the game, or kinematic: the capsule goes where the object is.
-        b.controller->warp(ToBt(at.position + b.capsuleOffset));
+        b.ghost->setWorldTransform(MakeTransform(at.position + b.capsuleOffset, glm::quat(1, 0, 0, 0)));
         m.world.updateSingleAabb(b.ghost.get());
         b.writtenPosition = at.position;
     }
     if (kinematic) return;
-    b.controller->setGravity(btVector3(0, -ch.gravity, 0));
-    b.controller->setFallSpeed(ch.maxFallSpeed);
-    b.controller->setMaxSlope(glm::radians(ch.maxSlope));
-    b.controller->setStepHeight(ch.stepHeight);
-    const glm::vec3 v(ch.moveVelocity().x, 0.0f, ch.moveVelocity().z);
-    b.controller->setWalkDirection(ToBt(v * dt));
+    CharacterMotor& motor = *b.controller;
+    motor.gravity = ch.gravity;
+    motor.fallSpeed = ch.maxFallSpeed;
+    motor.maxSlopeCos = std::cos(glm::radians(ch.maxSlope));
+    motor.stepHeight = ch.stepHeight;
+    motor.walk = glm::vec3(ch.moveVelocity().x, 0.0f, ch.moveVelocity().z) * dt;
     float& jump = PhysicsWorld::Impl::JumpRequest(ch);
-    if (jump > 0.0f && b.controller->canJump()) b.controller->jump(btVector3(0, jump, 0));
+    if (jump > 0.0f) motor.Jump(jump);
     jump = 0.0f;
 }
 
@@ -717,7 +714,7 @@ void WriteBack(BodyEntry& b, float dt) {
         ch.velocity = dt > 0.0f ? (p - b.writtenPosition) / dt : glm::vec3(0.0f);
         ch.transform().SetPosition(p);
         b.writtenPosition = WorldPlacement(ch.transform()).position;
-        PhysicsWorld::Impl::Grounded(ch) = b.controller->onGround();
+        PhysicsWorld::Impl::Grounded(ch) = b.controller->grounded();
         return;
     }
     if (b.kinematic) return;

@@ -116,6 +116,18 @@ TEST_F(CharacterTest, StepsUpALowLedgeButNotAWall) {
     EXPECT_NEAR(At().y, 0.0f, 0.06f);
 }
 
+TEST_F(CharacterTest, RunsAcrossAFloorOfTilesWithoutCatchingOnTheirSeams) {
+    // Tiles laid edge to edge, each its own collider, one of them a hair lower as laid by hand.
+    for (int i = 0; i < 16; ++i) Solid("Tile", {0, i == 5 ? -0.5005f : -0.5f, i - 2.0f}, {1, 1, 1});
+    Place({0, 0, -2});
+    Seconds(0.3);
+    Stick(0, 1);
+    Seconds(2.0);
+    EXPECT_NEAR(At().z, -2.0f + 2.0f * controls->runSpeed, 0.15f);  // the full run speed, no stops
+    EXPECT_NEAR(At().y, 0.0f, 0.01f);
+    EXPECT_TRUE(body->isGrounded());
+}
+
 TEST_F(CharacterTest, SlidesAlongAWallWhenRunningIntoItAtAnAngle) {
     Solid("Ground", {0, -0.5f, 0}, {40, 1, 40});
     Solid("Wall", {0, 1, 3}, {40, 2, 1});  // face at z = 2.5
