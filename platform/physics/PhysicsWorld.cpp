@@ -15,6 +15,7 @@
 #include "platform/physics/CharacterBody.h"
 #include "platform/physics/CharacterMotor.h"
 #include "platform/physics/Collider.h"
+#include "platform/physics/PlacementWatch.h"
 #include "platform/physics/Rigidbody.h"
 
 namespace rh {
@@ -123,7 +124,6 @@ struct ColliderEntry {
     Collider* collider = nullptr;
     long long id = 0;  // creation order: contacts are raised in this order
     Kind kind = Kind::Unbuilt;
-    GameObject* parent = nullptr;  // the object's parent when built; a change re-attaches
     BodyEntry* body = nullptr;
     int childIndex = -1;
     ShapeKey key;
@@ -161,6 +161,27 @@ struct BodyEntry {
     ShapeKey capsuleKey;
 };
 
+// What a collider's shape was last built from, as its fields read.
+struct ColliderFields {
+    ColliderShape shape = ColliderShape::Box;
+    glm::vec3 center{0.0f}, size{0.0f};
+    float radius = 0.0f, height = 0.0f;
+    bool isTrigger = false;
+    bool operator==(const ColliderFields&) const = default;
+};
+
+ColliderFields FieldsOf(const Collider& c) { return {c.shape, c.center, c.size, c.radius, c.height, c.isTrigger}; }
+
+// The part of a collider's entry looked at in every step, kept side by side for all colliders.
+struct Watched {
+    ColliderEntry* entry;
+    Collider* collider;
+    GameObject* object;
+    GameObject* parent = nullptr;  // the object's parent when last seen; a change may re-attach
+    PlacementWatch::Seen seen;     // the placement its own collision object was last given
+    ColliderFields fields;         // and the fields its shape was built from
+};
+
 struct Contact {
     long long a, b;  // ids, the trigger's first (for two triggers, the lower)
     Collider* trigger;
@@ -177,6 +198,8 @@ struct PhysicsWorld::Impl {
     btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
 
     std::vector<std::unique_ptr<ColliderEntry>> colliders;
+    std::vector<Watched> watched;  // one per collider, in the same order
+    PlacementWatch watch;
     std::vector<std::unique_ptr<BodyEntry>> bodies;
     long long nextId = 1;
     bool attachmentsDirty = false;
@@ -292,6 +315,7 @@ void PhysicsWorld::Add(Collider& c) {
     e->id = m.nextId++;
     c.world_ = this;
     c.slot_ = static_cast<int>(m.colliders.size());
+    m.watched.push_back({e.get(), &c, &c.gameObject(), nullptr, {}, {}});
     m.colliders.push_back(std::move(e));
 }
 
@@ -305,6 +329,8 @@ void PhysicsWorld::Remove(Collider& c, bool sendLeave) {
     c.world_ = nullptr;
     c.slot_ = -1;
     SwapRemove(m.colliders, slot, [](ColliderEntry& moved) -> int& { return moved.collider->slot_; });
+    if (slot + 1 != m.watched.size()) m.watched[slot] = m.watched.back();
+    m.watched.pop_back();
     // Its open contacts end here, with a leave on both sides when the collider is switched off.
     std::vector<Contact> ended;
     std::erase_if(m.contacts, [&](const Contact& k) {
@@ -397,7 +423,6 @@ void Attach(PhysicsWorld* world, PhysicsWorld::Impl& m, ColliderEntry& e) {
     DetachPart(e);
     DropObject(m, e);
     Collider& c = *e.collider;
-    e.parent = c.gameObject().parent();
     BodyEntry* b = BodyOf(world, m, c);
     if (c.isTrigger || !b) {
         BuildOwnObject(m, e, b != nullptr);
@@ -566,28 +591,6 @@ void BuildCharacter(PhysicsWorld::Impl& m, BodyEntry& b) {
 
 namespace {
 
-void RefreshAttachments(PhysicsWorld* world, PhysicsWorld::Impl& m) {
-    for (auto& e : m.colliders) {
-        Collider& c = *e->collider;
-        if (e->kind == ColliderEntry::Kind::Unbuilt || c.isTrigger != e->trigger) {
-            Attach(world, m, *e);
-            continue;
-        }
-        // A new parent matters only when it puts the collider under another body (a character stepping
-        // onto a platform keeps its own body and its motion).
-        const bool moved = e->parent != c.gameObject().parent();
-        e->parent = c.gameObject().parent();
-        if ((moved || m.attachmentsDirty) && BodyOf(world, m, c) != e->body) Attach(world, m, *e);
-    }
-    m.attachmentsDirty = false;
-    for (auto& b : m.bodies) {
-        if (!b->partsDirty) continue;
-        b->partsDirty = false;
-        if (b->character) BuildCharacter(m, *b);
-        else BuildRigidBody(m, *b);
-    }
-}
-
 // Static geometry and triggers take their placement from their objects; shape edits rebuild them.
 void SyncOwnObject(PhysicsWorld::Impl& m, ColliderEntry& e) {
     Collider& c = *e.collider;
@@ -604,6 +607,47 @@ void SyncOwnObject(PhysicsWorld::Impl& m, ColliderEntry& e) {
     const glm::vec3 offset = at.rotation * (c.center * at.scale);
     e.object->setWorldTransform(MakeTransform(at.position + offset, at.rotation));
     m.world.updateSingleAabb(e.object.get());
+}
+
+// Builds what is new, re-attaches what changed body, and gives static geometry and triggers the
+// placement and shape of their objects. Most of a level stands still: a collider whose fields and whose
+// object's local placement (and its parents') are as they were is passed over.
+void Refresh(PhysicsWorld* world, PhysicsWorld::Impl& m) {
+    m.watch.BeginStep();
+    for (Watched& w : m.watched) {
+        ColliderEntry& e = *w.entry;
+        Collider& c = *w.collider;
+        GameObject* parent = w.object->parent();
+        const bool reparented = parent != w.parent;
+        w.parent = parent;
+        bool built = false;
+        if (e.kind == ColliderEntry::Kind::Unbuilt || c.isTrigger != e.trigger) {
+            Attach(world, m, e);
+            built = true;
+        } else if ((reparented || m.attachmentsDirty) && BodyOf(world, m, c) != e.body) {
+            // A new parent matters only when it puts the collider under another body (a character
+            // stepping onto a platform keeps its own body and its motion).
+            Attach(world, m, e);
+            built = true;
+        }
+        if (!e.object) {
+            PlacementWatch::Forget(w.seen);
+            continue;
+        }
+        const ColliderFields fields = FieldsOf(c);
+        if (!built && fields == w.fields && m.watch.Unchanged(*w.object, w.seen)) continue;
+        if (!built) SyncOwnObject(m, e);
+        w.fields = fields;
+        m.watch.Take(*w.object, w.seen);
+    }
+    m.attachmentsDirty = false;
+    m.watch.EndStep(m.watched.size());
+    for (auto& b : m.bodies) {
+        if (!b->partsDirty) continue;
+        b->partsDirty = false;
+        if (b->character) BuildCharacter(m, *b);
+        else BuildRigidBody(m, *b);
+    }
 }
 
 // A body's parts moved by their own objects (a child tweened up and down) or reshaped.
@@ -754,9 +798,7 @@ const ColliderEntry* TriggerEntry(const btCollisionObject* o) {
 void PhysicsWorld::Step(float dt) {
     Impl& m = *impl_;
     RaiseQueued();  // leaves of colliders switched off since the last step
-    RefreshAttachments(this, m);
-    for (auto& e : m.colliders)
-        if (e->object) SyncOwnObject(m, *e);
+    Refresh(this, m);
     for (auto& b : m.bodies) {
         if (b->character) PrepareCharacter(m, *b, dt);
         else if (b->body) PrepareBody(m, *b);

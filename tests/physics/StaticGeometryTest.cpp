@@ -1,0 +1,97 @@
+// Static geometry follows every change that moves or reshapes it: its own placement, any parent's
+// above it, a new parent, and its collider's fields, even after standing still for a while.
+#include <functional>
+
+#include "platform/engine/GameObject.h"
+#include "tests/physics/PhysicsFixture.h"
+
+namespace rh::test {
+namespace {
+
+struct Change {
+    const char* name;
+    std::function<void(GameObject& box, GameObject& parent, GameObject& grandparent, Engine& engine)> apply;
+    float rayX;
+    float top;  // the height a ray straight down at rayX meets, or NAN for none
+};
+
+class StaticGeometry : public PhysicsTest, public ::testing::WithParamInterface<Change> {};
+
+TEST_P(StaticGeometry, FollowsTheChange) {
+    const Change& change = GetParam();
+    GameObject* grandparent = engine().CreateObject("Level");
+    GameObject* parent = engine().CreateObject("Group", grandparent);
+    GameObject* box = Solid("Box", {0, 0, 0}, {4, 1, 1}, parent);  // top at 0.5, x from -2 to 2
+    GameObject* other = Solid("Other", {50, 0, 0}, {1, 1, 1});       // a neighbour that stays
+    Seconds(0.5);
+    RaycastHit hit;
+    ASSERT_TRUE(world().Raycast({1.5f, 10, 0}, {0, -1, 0}, 20, hit));
+    ASSERT_NEAR(10 - hit.distance, 0.5f, 1e-4f);
+
+    change.apply(*box, *parent, *grandparent, engine());
+    Seconds(0.05);
+    const bool found = world().Raycast({change.rayX, 10, 0}, {0, -1, 0}, 20, hit);
+    if (std::isnan(change.top)) {
+        EXPECT_FALSE(found) << "met " << (found ? hit.collider->gameObject().name : "");
+    } else {
+        ASSERT_TRUE(found);
+        EXPECT_EQ(hit.collider->gameObject().name, "Box");
+        EXPECT_NEAR(10 - hit.distance, change.top, 1e-4f);
+    }
+    ASSERT_TRUE(world().Raycast({50, 10, 0}, {0, -1, 0}, 20, hit));
+    EXPECT_NEAR(10 - hit.distance, 0.5f, 1e-4f);
+    EXPECT_EQ(&hit.collider->gameObject(), other);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, StaticGeometry,
+    ::testing::Values(
+        Change{"GrandparentMoved", [](auto&, auto&, auto& g, auto&) { g.transform.localPosition.y = 2; }, 1.5f, 2.5f},
+        Change{"ParentScaled", [](auto&, auto& p, auto&, auto&) { p.transform.localScale = {1, 3, 1}; }, 1.5f, 1.5f},
+        Change{"ParentTurnedOnEnd",
+               [](auto&, auto& p, auto&, auto&) { p.transform.localRotation = QuatFromEuler({0, 0, 90}); }, 1.5f, NAN},
+        Change{"ParentTurnedOnEndSeenFromAbove",
+               [](auto&, auto& p, auto&, auto&) { p.transform.localRotation = QuatFromEuler({0, 0, 90}); }, 0.0f, 2.0f},
+        Change{"MovedUnderAnotherParent",
+               [](auto& b, auto&, auto&, auto& e) {
+                   GameObject* shelf = e.CreateObject("Shelf");
+                   shelf->transform.localPosition = {0, 5, 0};
+                   b.SetParent(shelf, false);
+               },
+               1.5f, 5.5f},
+        Change{"LevelPutUnderARaisedRoot",
+               [](auto&, auto&, auto& g, auto& e) {
+                   GameObject* root = e.CreateObject("Root");
+                   root->transform.localPosition = {0, 1, 0};
+                   g.SetParent(root, false);
+               },
+               1.5f, 1.5f},
+        Change{"GrandparentDestroyedAfterTheBoxLeftIt",
+               [](auto& b, auto&, auto& g, auto& e) {
+                   b.SetParent(nullptr, true);
+                   e.Destroy(&g);
+                   b.transform.localPosition.y = 1;
+               },
+               1.5f, 1.5f},
+        Change{"ColliderResized", [](auto& b, auto&, auto&, auto&) { b.template GetComponent<Collider>()->size = {4, 3, 1}; },
+               1.5f, 1.5f},
+        Change{"ColliderCentreMoved",
+               [](auto& b, auto&, auto&, auto&) { b.template GetComponent<Collider>()->center = {0, 1, 0}; }, 1.5f, 1.5f}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PhysicsTest, EveryBoxUnderAMovedParentFollowsIt) {
+    GameObject* level = engine().CreateObject("Level");
+    GameObject* group = engine().CreateObject("Group", level);
+    for (int i = 0; i < 3; ++i) Solid("Box", {0, 0, 3.0f * i}, {1, 1, 1}, group);
+    Seconds(0.5);
+    level->transform.localPosition.y = 2;
+    Seconds(0.05);
+    for (int i = 0; i < 3; ++i) {
+        RaycastHit hit;
+        ASSERT_TRUE(world().Raycast({0, 10, 3.0f * i}, {0, -1, 0}, 20, hit));
+        EXPECT_NEAR(10 - hit.distance, 2.5f, 1e-4f) << "box " << i;
+    }
+}
+
+}  // namespace
+}  // namespace rh::test
