@@ -178,8 +178,10 @@ struct Watched {
     Collider* collider;
     GameObject* object;
     GameObject* parent = nullptr;  // the object's parent when last seen; a change may re-attach
+    ColliderFields fields;         // the fields it was last built or placed from
     PlacementWatch::Seen seen;     // the placement its own collision object was last given
-    ColliderFields fields;         // and the fields its shape was built from
+    bool ownObject = false;        // static geometry or a trigger: it has a collision object of its own
+    bool settled = false;          // built, and attached as `parent` and `fields` say
 };
 
 struct Contact {
@@ -315,7 +317,7 @@ void PhysicsWorld::Add(Collider& c) {
     e->id = m.nextId++;
     c.world_ = this;
     c.slot_ = static_cast<int>(m.colliders.size());
-    m.watched.push_back({e.get(), &c, &c.gameObject(), nullptr, {}, {}});
+    m.watched.push_back({e.get(), &c, &c.gameObject(), nullptr, {}, {}, false, false});
     m.colliders.push_back(std::move(e));
 }
 
@@ -363,12 +365,14 @@ void PhysicsWorld::Remove(Rigidbody& rb) {
     Impl& m = *impl_;
     const size_t slot = static_cast<size_t>(rb.slot_);
     BodyEntry& b = *m.bodies[slot];
-    for (auto& e : m.colliders)
-        if (e->body == &b) {
-            DetachPart(*e);
-            DropObject(m, *e);
-            e->kind = ColliderEntry::Kind::Unbuilt;
-        }
+    for (size_t i = 0; i < m.colliders.size(); ++i) {
+        ColliderEntry& e = *m.colliders[i];
+        if (e.body != &b) continue;
+        DetachPart(e);
+        DropObject(m, e);
+        e.kind = ColliderEntry::Kind::Unbuilt;
+        m.watched[i].settled = false;
+    }
     if (b.controller && b.controllerActive) m.world.removeAction(b.controller.get());
     if (b.ghost) m.world.removeCollisionObject(b.ghost.get());
     if (b.body && b.inWorld) m.world.removeRigidBody(b.body.get());
@@ -610,16 +614,25 @@ void SyncOwnObject(PhysicsWorld::Impl& m, ColliderEntry& e) {
 }
 
 // Builds what is new, re-attaches what changed body, and gives static geometry and triggers the
-// placement and shape of their objects. Most of a level stands still: a collider whose fields and whose
-// object's local placement (and its parents') are as they were is passed over.
+// placement and shape of their objects. Most of a level stands still: a collider whose fields, parent and
+// object's local placement (and its parents') are as they were is passed over without reading its entry.
 void Refresh(PhysicsWorld* world, PhysicsWorld::Impl& m) {
     m.watch.BeginStep();
-    for (Watched& w : m.watched) {
-        ColliderEntry& e = *w.entry;
+    const size_t n = m.watched.size();
+    for (size_t i = 0; i < n; ++i) {
+        Watched& w = m.watched[i];
+        if (i + 8 < n) {  // what the check reads is spread over the objects: ask for it ahead
+            __builtin_prefetch(&m.watched[i + 8].collider->center);
+            __builtin_prefetch(&m.watched[i + 8].object->transform.localPosition);
+        }
         Collider& c = *w.collider;
         GameObject* parent = w.object->parent();
+        const ColliderFields fields = FieldsOf(c);
+        if (w.settled && !m.attachmentsDirty && parent == w.parent && fields == w.fields &&
+            (!w.ownObject || m.watch.Unchanged(*w.object, w.seen)))
+            continue;
+        ColliderEntry& e = *w.entry;
         const bool reparented = parent != w.parent;
-        w.parent = parent;
         bool built = false;
         if (e.kind == ColliderEntry::Kind::Unbuilt || c.isTrigger != e.trigger) {
             Attach(world, m, e);
@@ -630,18 +643,19 @@ void Refresh(PhysicsWorld* world, PhysicsWorld::Impl& m) {
             Attach(world, m, e);
             built = true;
         }
-        if (!e.object) {
+        w.parent = parent;
+        w.fields = fields;
+        w.ownObject = e.object != nullptr;
+        w.settled = true;
+        if (!w.ownObject) {
             PlacementWatch::Forget(w.seen);
             continue;
         }
-        const ColliderFields fields = FieldsOf(c);
-        if (!built && fields == w.fields && m.watch.Unchanged(*w.object, w.seen)) continue;
         if (!built) SyncOwnObject(m, e);
-        w.fields = fields;
         m.watch.Take(*w.object, w.seen);
     }
     m.attachmentsDirty = false;
-    m.watch.EndStep(m.watched.size());
+    m.watch.EndStep(n);
     for (auto& b : m.bodies) {
         if (!b->partsDirty) continue;
         b->partsDirty = false;
