@@ -1,20 +1,13 @@
 #include "platform/physics/CharacterMotor.h"
 
-#include <btBulletCollisionCommon.h>
-
 #include <algorithm>
 #include <cmath>
+
+#include "platform/physics/BulletShapes.h"
 
 namespace rh {
 
 namespace {
-
-glm::vec3 ToGlm(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
-
-glm::mat3 Basis(const btMatrix3x3& m) {
-    // Bullet keeps rows; glm takes columns.
-    return glm::mat3(m[0].x(), m[1].x(), m[2].x(), m[0].y(), m[1].y(), m[2].y(), m[0].z(), m[1].z(), m[2].z());
-}
 
 constexpr glm::vec3 kUp(0.0f, 1.0f, 0.0f);
 
@@ -55,38 +48,6 @@ query::Shape CharacterMotor::At(const glm::vec3& c) const {
     return query::Capsule(c - kUp * halfHeight_, c + kUp * halfHeight_, radius_);
 }
 
-void CharacterMotor::AddShape(const btCollisionShape* shape, const btTransform& at, const btCollisionObject* owner) {
-    query::Shape s;
-    switch (shape->getShapeType()) {
-        case BOX_SHAPE_PROXYTYPE: {
-            const auto* box = static_cast<const btBoxShape*>(shape);
-            s = query::Box(ToGlm(at.getOrigin()), Basis(at.getBasis()), ToGlm(box->getHalfExtentsWithMargin()));
-            break;
-        }
-        case SPHERE_SHAPE_PROXYTYPE:
-            s = query::Sphere(ToGlm(at.getOrigin()), static_cast<const btSphereShape*>(shape)->getRadius());
-            break;
-        case CAPSULE_SHAPE_PROXYTYPE: {
-            const auto* cap = static_cast<const btCapsuleShape*>(shape);
-            const glm::vec3 axis = ToGlm(at.getBasis().getColumn(cap->getUpAxis())) * cap->getHalfHeight();
-            const glm::vec3 c = ToGlm(at.getOrigin());
-            s = query::Capsule(c - axis, c + axis, cap->getRadius());
-            break;
-        }
-        case COMPOUND_SHAPE_PROXYTYPE: {
-            const auto* compound = static_cast<const btCompoundShape*>(shape);
-            for (int i = 0; i < compound->getNumChildShapes(); ++i)
-                AddShape(compound->getChildShape(i), at * compound->getChildTransform(i), owner);
-            return;
-        }
-        default:
-            return;  // colliders build only the shapes above
-    }
-    if (!query::Overlap(s, lo_, hi_)) return;
-    s.object = owner;
-    near_.push_back(s);
-}
-
 void CharacterMotor::Gather(btCollisionWorld& world, const glm::vec3& lo, const glm::vec3& hi) {
     lo_ = lo;
     hi_ = hi;
@@ -94,7 +55,11 @@ void CharacterMotor::Gather(btCollisionWorld& world, const glm::vec3& lo, const 
     found_.clear();
     Collect collect(&capsule_, solids_, found_);
     world.getBroadphase()->aabbTest(btVector3(lo.x, lo.y, lo.z), btVector3(hi.x, hi.y, hi.z), collect);
-    for (const btCollisionObject* o : found_) AddShape(o->getCollisionShape(), o->getWorldTransform(), o);
+    for (const btCollisionObject* o : found_)
+        bullet::ForEachPiece(o->getCollisionShape(), o->getWorldTransform(), lo, hi, [&](query::Shape& piece, int) {
+            piece.object = o;
+            near_.push_back(piece);
+        });
 }
 
 query::Hit CharacterMotor::SweepAll(const glm::vec3& from, const glm::vec3& motion) const {
@@ -181,7 +146,7 @@ glm::vec3 CharacterMotor::PushOut(glm::vec3 from) const {
 
 void CharacterMotor::updateAction(btCollisionWorld* world, btScalar dt) {
     btTransform t = capsule_.getWorldTransform();
-    glm::vec3 at = ToGlm(t.getOrigin());
+    glm::vec3 at = bullet::Vec(t.getOrigin());
     const bool wasOnGround = grounded_;
     vertical_ = std::max(vertical_ - gravity * dt, -fallSpeed);
     const bool walking = glm::dot(walk, walk) > 1e-12f;

@@ -17,9 +17,7 @@
 #include "platform/physics/ShapeQuery.h"
 
 class btCollisionObject;
-class btCollisionShape;
 class btCollisionWorld;
-class btTransform;
 
 namespace rh {
 
@@ -47,7 +45,6 @@ public:
 
 private:
     void Gather(btCollisionWorld& world, const glm::vec3& lo, const glm::vec3& hi);
-    void AddShape(const btCollisionShape* shape, const btTransform& at, const btCollisionObject* owner);
     query::Shape At(const glm::vec3& centre) const;
     query::Hit SweepAll(const glm::vec3& from, const glm::vec3& motion) const;
     glm::vec3 Slide(glm::vec3 from, const glm::vec3& motion) const;

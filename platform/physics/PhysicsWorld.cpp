@@ -12,6 +12,7 @@
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Rendering.h"
 #include "platform/engine/Ui.h"
+#include "platform/physics/BulletShapes.h"
 #include "platform/physics/CharacterBody.h"
 #include "platform/physics/CharacterMotor.h"
 #include "platform/physics/Collider.h"
@@ -192,9 +193,17 @@ struct Contact {
     bool operator==(const Contact& o) const { return a == o.a && b == o.b; }
 };
 
+// Pairs with a trigger in them are not given to Bullet's contact generation: whether the two touch is
+// all a trigger needs, and the exact test of their shapes finds it without a penetration solver.
+struct Dispatcher final : btCollisionDispatcher {
+    explicit Dispatcher(btCollisionConfiguration* config) : btCollisionDispatcher(config) { setNearCallback(&Near); }
+    static void Near(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info);
+    PhysicsWorld::Impl* impl = nullptr;
+};
+
 struct PhysicsWorld::Impl {
     btDefaultCollisionConfiguration config;
-    btCollisionDispatcher dispatcher{&config};
+    Dispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
     btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
@@ -206,7 +215,7 @@ struct PhysicsWorld::Impl {
     long long nextId = 1;
     bool attachmentsDirty = false;
     std::vector<Contact> contacts;  // open (their enter raised), sorted
-    std::vector<Contact> found;
+    std::vector<Contact> found;     // touching in this step, as the dispatcher met them
     struct Queued {
         Contact contact;
         bool enter;
@@ -228,6 +237,7 @@ struct PhysicsWorld::Impl {
     static bool& Grounded(CharacterBody& c) { return c.grounded_; }
 
     Impl() {
+        dispatcher.impl = this;
         world.setForceUpdateAllAabbs(false);  // static geometry is refreshed only when it moves
     }
 };
@@ -807,7 +817,38 @@ const ColliderEntry* TriggerEntry(const btCollisionObject* o) {
     return e && e->trigger ? e : nullptr;
 }
 
+// The pieces of a trigger pair that touch, as contacts of their colliders.
+void TouchingPieces(PhysicsWorld::Impl& m, const btBroadphasePair& pair) {
+    const auto* o0 = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+    const auto* o1 = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+    const ColliderEntry* t0 = TriggerEntry(o0);
+    const ColliderEntry* t1 = TriggerEntry(o1);
+    // Only where both bounds reach can pieces touch.
+    const glm::vec3 lo = glm::max(bullet::Vec(pair.m_pProxy0->m_aabbMin), bullet::Vec(pair.m_pProxy1->m_aabbMin));
+    const glm::vec3 hi = glm::min(bullet::Vec(pair.m_pProxy0->m_aabbMax), bullet::Vec(pair.m_pProxy1->m_aabbMax));
+    bullet::ForEachPiece(o0->getCollisionShape(), o0->getWorldTransform(), lo, hi, [&](const query::Shape& p0, int i0) {
+        bullet::ForEachPiece(o1->getCollisionShape(), o1->getWorldTransform(), lo, hi, [&](const query::Shape& p1, int i1) {
+            if (!query::Touching(p0, p1)) return;
+            Collider* c0 = ColliderOf(o0, i0);
+            Collider* c1 = ColliderOf(o1, i1);
+            if (!c0 || !c1 || c0 == c1) return;
+            const ColliderEntry& e0 = *m.colliders[static_cast<size_t>(PhysicsWorld::Impl::Slot(*c0))];
+            const ColliderEntry& e1 = *m.colliders[static_cast<size_t>(PhysicsWorld::Impl::Slot(*c1))];
+            if (e0.body && e0.body == e1.body) return;  // one body's own pieces
+            if (t0 && (!t1 || e0.id < e1.id)) m.found.push_back({e0.id, e1.id, c0, c1});
+            else m.found.push_back({e1.id, e0.id, c1, c0});
+        });
+    });
+}
+
 }  // namespace
+
+void Dispatcher::Near(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info) {
+    const auto* o0 = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+    const auto* o1 = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+    if (TriggerEntry(o0) || TriggerEntry(o1)) TouchingPieces(*static_cast<Dispatcher&>(dispatcher).impl, pair);
+    else btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
+}
 
 void PhysicsWorld::Step(float dt) {
     Impl& m = *impl_;
@@ -817,6 +858,7 @@ void PhysicsWorld::Step(float dt) {
         if (b->character) PrepareCharacter(m, *b, dt);
         else if (b->body) PrepareBody(m, *b);
     }
+    m.found.clear();
     m.world.stepSimulation(dt, 0);
     for (auto& b : m.bodies)
         if (b->body || b->ghost) WriteBack(*b, dt);
@@ -826,30 +868,6 @@ void PhysicsWorld::Step(float dt) {
 
 void PhysicsWorld::FindContacts() {
     Impl& m = *impl_;
-    m.found.clear();
-    const int n = m.dispatcher.getNumManifolds();
-    for (int i = 0; i < n; ++i) {
-        btPersistentManifold* mf = m.dispatcher.getManifoldByIndexInternal(i);
-        const btCollisionObject* o0 = mf->getBody0();
-        const btCollisionObject* o1 = mf->getBody1();
-        const ColliderEntry* t0 = TriggerEntry(o0);
-        const ColliderEntry* t1 = TriggerEntry(o1);
-        if (!t0 && !t1) continue;
-        for (int k = 0; k < mf->getNumContacts(); ++k) {
-            const btManifoldPoint& pt = mf->getContactPoint(k);
-            if (pt.getDistance() > 0.0f) continue;
-            Collider* c0 = ColliderOf(o0, pt.m_index0);
-            Collider* c1 = ColliderOf(o1, pt.m_index1);
-            if (!c0 || !c1 || c0 == c1) continue;
-            const ColliderEntry& e0 = *m.colliders[static_cast<size_t>(Impl::Slot(*c0))];
-            const ColliderEntry& e1 = *m.colliders[static_cast<size_t>(Impl::Slot(*c1))];
-            if (e0.body && e0.body == e1.body) continue;  // one body's own pieces
-            Contact ct{};
-            if (t0 && (!t1 || e0.id < e1.id)) ct = {e0.id, e1.id, c0, c1};
-            else ct = {e1.id, e0.id, c1, c0};
-            m.found.push_back(ct);
-        }
-    }
     std::sort(m.found.begin(), m.found.end());
     m.found.erase(std::unique(m.found.begin(), m.found.end()), m.found.end());
     // Leaves first, then enters, each in collider creation order.

@@ -175,6 +175,46 @@ Gap Distance(const Shape& mover, const Shape& obstacle) {
     return {len - mover.radius, obstacle.basis * (diff / len)};
 }
 
+namespace {
+
+// The separating-axis test of two boxes: their faces' normals and the crossings of their edges.
+bool BoxesOverlap(const Shape& a, const Shape& b) {
+    glm::mat3 r, absR;
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) {
+            r[i][j] = glm::dot(a.basis[i], b.basis[j]);
+            absR[i][j] = std::abs(r[i][j]) + 1e-6f;  // parallel edges give a zero axis: keep it harmless
+        }
+    const glm::vec3 d = b.center - a.center;
+    const glm::vec3 t(glm::dot(d, a.basis[0]), glm::dot(d, a.basis[1]), glm::dot(d, a.basis[2]));
+    const glm::vec3& ea = a.half;
+    const glm::vec3& eb = b.half;
+    for (int i = 0; i < 3; ++i)
+        if (std::abs(t[i]) > ea[i] + eb[0] * absR[i][0] + eb[1] * absR[i][1] + eb[2] * absR[i][2]) return false;
+    for (int j = 0; j < 3; ++j) {
+        const float tb = t[0] * r[0][j] + t[1] * r[1][j] + t[2] * r[2][j];
+        if (std::abs(tb) > ea[0] * absR[0][j] + ea[1] * absR[1][j] + ea[2] * absR[2][j] + eb[j]) return false;
+    }
+    for (int i = 0; i < 3; ++i) {
+        const int i1 = (i + 1) % 3, i2 = (i + 2) % 3;
+        for (int j = 0; j < 3; ++j) {
+            const int j1 = (j + 1) % 3, j2 = (j + 2) % 3;
+            const float ra = ea[i1] * absR[i2][j] + ea[i2] * absR[i1][j];
+            const float rb = eb[j1] * absR[i][j2] + eb[j2] * absR[i][j1];
+            if (std::abs(t[i2] * r[i1][j] - t[i1] * r[i2][j]) > ra + rb) return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+bool Touching(const Shape& a, const Shape& b) {
+    if (a.kind == Shape::Kind::Core) return Distance(a, b).distance <= 0.0f;
+    if (b.kind == Shape::Kind::Core) return Distance(b, a).distance <= 0.0f;
+    return BoxesOverlap(a, b);
+}
+
 Hit Sweep(const Shape& mover, const glm::vec3& motion, const Shape& obstacle, float skin) {
     Hit h;
     // The gap is a convex function of the distance travelled, so a Newton step towards half the skin never

@@ -42,6 +42,9 @@ struct Gap {
 Gap Distance(const Shape& mover, const Shape& obstacle);
 bool Overlap(const Shape& a, const glm::vec3& lo, const glm::vec3& hi);
 
+// Whether two shapes of any kinds touch or overlap.
+bool Touching(const Shape& a, const Shape& b);
+
 // Moves the mover along `motion` until its surface comes within `skin` of the obstacle: the fraction
 // of the motion it can travel (1 when it clears), and the obstacle's normal where it stops. A mover
 // that starts within the skin is stopped at 0 only when the motion closes in; moving away or along the

@@ -73,6 +73,35 @@ TEST(ShapeQuery, ACoreSunkIntoABoxIsPushedOutThroughTheNearestFace) {
     EXPECT_EQ(side.normal, glm::vec3(1, 0, 0));
 }
 
+struct BoxPair {
+    const char* name;
+    glm::vec3 at;       // the second box's centre; both are unit cubes
+    glm::vec3 turnA, turnB;  // Euler degrees
+    bool touching;
+};
+
+class BoxPairs : public ::testing::TestWithParam<BoxPair> {};
+
+TEST_P(BoxPairs, TouchWhenNoAxisSeparatesThem) {
+    const BoxPair c = GetParam();
+    auto turn = [](glm::vec3 d) { return glm::mat3_cast(glm::quat(glm::radians(d))); };
+    const Shape a = query::Box({0, 0, 0}, turn(c.turnA), glm::vec3(0.5f));
+    const Shape b = query::Box(c.at, turn(c.turnB), glm::vec3(0.5f));
+    EXPECT_EQ(query::Touching(a, b), c.touching);
+    EXPECT_EQ(query::Touching(b, a), c.touching);
+}
+
+// Two cubes edge to edge, their leading edges crossed: only the axis across both edges tells them apart.
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BoxPairs,
+    ::testing::Values(BoxPair{"ApartAlongX", {1.05f, 0, 0}, {}, {}, false},
+                      BoxPair{"FaceToFace", {0.95f, 0.3f, 0}, {}, {}, true},
+                      BoxPair{"Inside", {0.1f, 0, 0}, {10, 20, 30}, {}, true},
+                      BoxPair{"EdgesCrossedApart", {1.424f, 0, 0}, {0, 0, 45}, {0, 45, 0}, false},
+                      BoxPair{"EdgesCrossedTouching", {1.404f, 0, 0}, {0, 0, 45}, {0, 45, 0}, true},
+                      BoxPair{"CornerToFaceApart", {0.5f + 0.866f + 0.01f, 0, 0}, {}, {35.264f, 45, 0}, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 struct SweepCase {
     const char* name;
     glm::vec3 from, motion;
