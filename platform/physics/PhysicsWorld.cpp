@@ -117,16 +117,17 @@ btTransform MakeTransform(const glm::vec3& p, const glm::quat& q) { return btTra
 
 struct BodyEntry;
 
-// One registered collider. A static collider or a trigger has a collision object of its own; a solid
-// collider of a body is a child of the body's compound shape; a character's capsule is its own object,
-// moved by its motor.
+// One registered collider. A trigger has a collision object of its own; static solid geometry is a
+// child of the level's compound; a solid collider of a body is a child of the body's compound shape; a
+// character's capsule is its own object, moved by its motor.
 struct ColliderEntry {
     enum class Kind { Unbuilt, Static, Trigger, BodyPart, Character, Idle };
     Collider* collider = nullptr;
     long long id = 0;  // creation order: contacts are raised in this order
     Kind kind = Kind::Unbuilt;
     BodyEntry* body = nullptr;
-    int childIndex = -1;
+    int childIndex = -1;  // in its body's compound, or in the level's
+    bool inLevel = false;
     ShapeKey key;
     bool trigger = false;
     glm::vec3 center{0.0f};
@@ -193,6 +194,26 @@ struct Contact {
     bool operator==(const Contact& o) const { return a == o.a && b == o.b; }
 };
 
+// All static solid geometry as the children of one compound object: Bullet's per-object work in each
+// step (bounds, islands, activation) then counts the level once, not once per collider. Its tree finds
+// the children near a body, a ray or a character.
+struct LevelShape final : btCompoundShape {
+    LevelShape() : btCompoundShape(true, 0) {}
+    // A moved child may reach out of the bounds: they grow to cover it (they never shrink, which costs
+    // nothing but a looser fit).
+    void Cover(const btVector3& lo, const btVector3& hi) {
+        m_localAabbMin.setMin(lo);
+        m_localAabbMax.setMax(hi);
+    }
+};
+
+struct Level {
+    LevelShape shape;
+    btCollisionObject object;
+    std::vector<ColliderEntry*> parts;  // by child index
+    bool inWorld = false;
+};
+
 // Pairs with a trigger in them are not given to Bullet's contact generation: whether the two touch is
 // all a trigger needs, and the exact test of their shapes finds it without a penetration solver.
 struct Dispatcher final : btCollisionDispatcher {
@@ -212,6 +233,7 @@ struct PhysicsWorld::Impl {
     std::vector<Watched> watched;  // one per collider, in the same order
     PlacementWatch watch;
     std::vector<std::unique_ptr<BodyEntry>> bodies;
+    Level level;
     long long nextId = 1;
     bool attachmentsDirty = false;
     std::vector<Contact> contacts;  // open (their enter raised), sorted
@@ -262,6 +284,7 @@ PhysicsWorld::PhysicsWorld(Engine& engine, Settings settings) : engine_(engine),
 
 PhysicsWorld::~PhysicsWorld() {
     Impl& m = *impl_;
+    if (m.level.inWorld) m.world.removeCollisionObject(&m.level.object);
     for (auto& e : m.colliders) {
         if (e->object) m.world.removeCollisionObject(e->object.get());
         e->collider->world_ = nullptr;
@@ -290,7 +313,19 @@ int PhysicsWorld::openContacts() const { return static_cast<int>(impl_->contacts
 
 namespace {
 
+void RemoveFromLevel(PhysicsWorld::Impl& m, ColliderEntry& e) {
+    Level& level = m.level;
+    const auto i = static_cast<size_t>(e.childIndex);
+    level.shape.removeChildShapeByIndex(e.childIndex);  // the last child takes its place, here as there
+    level.parts[i] = level.parts.back();
+    level.parts[i]->childIndex = e.childIndex;
+    level.parts.pop_back();
+    e.inLevel = false;
+    e.childIndex = -1;
+}
+
 void DropObject(PhysicsWorld::Impl& m, ColliderEntry& e) {
+    if (e.inLevel) RemoveFromLevel(m, e);
     if (e.object) m.world.removeCollisionObject(e.object.get());
     e.object.reset();
     e.shape.reset();
@@ -312,9 +347,9 @@ void DetachPart(ColliderEntry& e) {
         std::erase(b->parts, &e);
         if (b->capsule == &e) b->capsule = nullptr;
         b->partsDirty = true;
+        e.childIndex = -1;
     }
     e.body = nullptr;
-    e.childIndex = -1;
 }
 
 }  // namespace
@@ -408,6 +443,30 @@ void SetUser(btCollisionObject& o, void* entry, int kind) {
 }
 constexpr int kUserCollider = 1;
 constexpr int kUserBody = 2;
+constexpr int kUserLevel = 3;
+
+btTransform PlacedTransform(const ColliderEntry& e) {
+    const glm::vec3 offset = e.placed.rotation * (e.center * e.placed.scale);
+    return MakeTransform(e.placed.position + offset, e.placed.rotation);
+}
+
+void AddToLevel(PhysicsWorld::Impl& m, ColliderEntry& e) {
+    Level& level = m.level;
+    level.shape.addChildShape(PlacedTransform(e), e.shape.get());
+    e.childIndex = static_cast<int>(level.parts.size());
+    e.inLevel = true;
+    level.parts.push_back(&e);
+    if (level.inWorld) {
+        m.world.updateSingleAabb(&level.object);
+        return;
+    }
+    level.object.setCollisionShape(&level.shape);
+    level.object.setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT);
+    level.object.setActivationState(ISLAND_SLEEPING);
+    SetUser(level.object, &level, kUserLevel);
+    m.world.addCollisionObject(&level.object, kStatic, MaskOf(kStatic));
+    level.inWorld = true;
+}
 
 // Static geometry and triggers: a collision object that follows the collider's object.
 void BuildOwnObject(PhysicsWorld::Impl& m, ColliderEntry& e, bool moving) {
@@ -417,20 +476,22 @@ void BuildOwnObject(PhysicsWorld::Impl& m, ColliderEntry& e, bool moving) {
     e.center = c.center;
     e.trigger = c.isTrigger;
     e.shape = MakeShape(e.key);
+    if (!e.trigger) {
+        AddToLevel(m, e);
+        e.kind = ColliderEntry::Kind::Static;
+        return;
+    }
     e.object = std::make_unique<btCollisionObject>();
     e.object->setCollisionShape(e.shape.get());
-    int flags = btCollisionObject::CF_STATIC_OBJECT;
-    if (e.trigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
-    e.object->setCollisionFlags(flags);
+    e.object->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_NO_CONTACT_RESPONSE);
     // Asleep, Bullet leaves its bounds alone each step; we refresh them when the object moves. A trigger
     // riding on a body stays awake so it meets other triggers.
     e.object->setActivationState(moving ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
-    const glm::vec3 offset = e.placed.rotation * (c.center * e.placed.scale);
-    e.object->setWorldTransform(MakeTransform(e.placed.position + offset, e.placed.rotation));
+    e.object->setWorldTransform(PlacedTransform(e));
     SetUser(*e.object, &e, kUserCollider);
-    const int group = e.trigger ? (moving ? kMovingTrigger : kStaticTrigger) : kStatic;
+    const int group = moving ? kMovingTrigger : kStaticTrigger;
     m.world.addCollisionObject(e.object.get(), group, MaskOf(group));
-    e.kind = e.trigger ? ColliderEntry::Kind::Trigger : ColliderEntry::Kind::Static;
+    e.kind = ColliderEntry::Kind::Trigger;
 }
 
 void Attach(PhysicsWorld* world, PhysicsWorld::Impl& m, ColliderEntry& e) {
@@ -609,17 +670,33 @@ namespace {
 void SyncOwnObject(PhysicsWorld::Impl& m, ColliderEntry& e) {
     Collider& c = *e.collider;
     const Placement at = WorldPlacement(c.transform());
-    if (Same(at, e.placed) && c.center == e.center && KeyOf(c, at.scale) == e.key) return;
     const ShapeKey key = KeyOf(c, at.scale);
+    if (Same(at, e.placed) && c.center == e.center && key == e.key) return;
+    e.placed = at;
+    e.center = c.center;
+    if (e.inLevel) {
+        Level& level = m.level;
+        if (!(key == e.key)) {
+            RemoveFromLevel(m, e);
+            e.key = key;
+            e.shape = MakeShape(key);
+            AddToLevel(m, e);
+            return;
+        }
+        const btTransform t = PlacedTransform(e);
+        level.shape.updateChildTransform(e.childIndex, t, false);
+        btVector3 lo, hi;
+        e.shape->getAabb(t, lo, hi);
+        level.shape.Cover(lo, hi);
+        m.world.updateSingleAabb(&level.object);
+        return;
+    }
     if (!(key == e.key)) {
         e.key = key;
         e.shape = MakeShape(key);
         e.object->setCollisionShape(e.shape.get());
     }
-    e.placed = at;
-    e.center = c.center;
-    const glm::vec3 offset = at.rotation * (c.center * at.scale);
-    e.object->setWorldTransform(MakeTransform(at.position + offset, at.rotation));
+    e.object->setWorldTransform(PlacedTransform(e));
     m.world.updateSingleAabb(e.object.get());
 }
 
@@ -655,7 +732,7 @@ void Refresh(PhysicsWorld* world, PhysicsWorld::Impl& m) {
         }
         w.parent = parent;
         w.fields = fields;
-        w.ownObject = e.object != nullptr;
+        w.ownObject = e.object || e.inLevel;
         w.settled = true;
         if (!w.ownObject) {
             PlacementWatch::Forget(w.seen);
@@ -808,6 +885,12 @@ Collider* ColliderOf(const btCollisionObject* o, int childIndex) {
             return b->parts[static_cast<size_t>(childIndex)]->collider;
         return b->parts.empty() ? nullptr : b->parts.front()->collider;
     }
+    if (o->getUserIndex() == kUserLevel) {
+        const auto& parts = static_cast<const Level*>(o->getUserPointer())->parts;
+        return childIndex >= 0 && childIndex < static_cast<int>(parts.size())
+                   ? parts[static_cast<size_t>(childIndex)]->collider
+                   : nullptr;
+    }
     return nullptr;
 }
 
@@ -944,7 +1027,16 @@ bool Wanted(const btCollisionObject* o, bool triggers, const GameObject* ignore)
         auto* b = static_cast<BodyEntry*>(o->getUserPointer());
         if (b->parts.empty()) return false;
     }
+    // The level's pieces belong to many objects: those are told apart hit by hit.
+    if (o->getUserIndex() == kUserLevel) return true;
     return !(ignore && Under(OwnerObject(o), ignore));
+}
+
+// A hit on a piece of the level that belongs under the ignored object.
+bool IgnoredPiece(const btCollisionObject* o, int child, const GameObject* ignore) {
+    if (!ignore || o->getUserIndex() != kUserLevel) return false;
+    const Collider* c = ColliderOf(o, child);
+    return !c || Under(&c->gameObject(), ignore);
 }
 
 struct RayCallback final : btCollisionWorld::ClosestRayResultCallback {
@@ -954,7 +1046,9 @@ struct RayCallback final : btCollisionWorld::ClosestRayResultCallback {
         return Wanted(static_cast<const btCollisionObject*>(proxy->m_clientObject), triggers, ignore);
     }
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorld) override {
-        child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
+        const int piece = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
+        if (IgnoredPiece(r.m_collisionObject, piece, ignore)) return m_closestHitFraction;
+        child = piece;
         return ClosestRayResultCallback::addSingleResult(r, normalInWorld);
     }
     bool triggers;
@@ -969,7 +1063,9 @@ struct SweepCallback final : btCollisionWorld::ClosestConvexResultCallback {
         return Wanted(static_cast<const btCollisionObject*>(proxy->m_clientObject), false, ignore);
     }
     btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorld) override {
-        child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
+        const int piece = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
+        if (IgnoredPiece(r.m_hitCollisionObject, piece, ignore)) return m_closestHitFraction;
+        child = piece;
         return ClosestConvexResultCallback::addSingleResult(r, normalInWorld);
     }
     const GameObject* ignore;

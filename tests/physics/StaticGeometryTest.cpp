@@ -1,6 +1,8 @@
 // Static geometry follows every change that moves or reshapes it: its own placement, any parent's
 // above it, a new parent, and its collider's fields, even after standing still for a while.
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "platform/engine/GameObject.h"
 #include "tests/physics/PhysicsFixture.h"
@@ -91,6 +93,42 @@ TEST_F(PhysicsTest, EveryBoxUnderAMovedParentFollowsIt) {
         ASSERT_TRUE(world().Raycast({0, 10, 3.0f * i}, {0, -1, 0}, 20, hit));
         EXPECT_NEAR(10 - hit.distance, 2.5f, 1e-4f) << "box " << i;
     }
+}
+
+TEST_F(PhysicsTest, RaysNameTheRightBoxAsOthersAreSwitchedOffAndOn) {
+    std::vector<GameObject*> boxes;
+    for (int i = 0; i < 5; ++i) boxes.push_back(Solid("B" + std::to_string(i), {3.0f * i, 0, 0}, {1, 1, 1}));
+    Seconds(0.1);
+    auto below = [&](int i) {
+        RaycastHit hit;
+        return world().Raycast({3.0f * i, 10, 0}, {0, -1, 0}, 20, hit) ? hit.collider->gameObject().name : "";
+    };
+    for (int i : {1, 4, 0}) boxes[static_cast<size_t>(i)]->GetComponent<Collider>()->SetEnabled(false);
+    Seconds(0.05);
+    EXPECT_EQ((std::vector<std::string>{below(0), below(1), below(2), below(3), below(4)}),
+              (std::vector<std::string>{"", "", "B2", "B3", ""}));
+    boxes[1]->GetComponent<Collider>()->SetEnabled(true);
+    boxes[3]->transform.localPosition.z = 5;  // moved after the shuffle
+    Seconds(0.05);
+    EXPECT_EQ((std::vector<std::string>{below(0), below(1), below(2), below(3), below(4)}),
+              (std::vector<std::string>{"", "B1", "B2", "", ""}));
+    RaycastHit hit;
+    ASSERT_TRUE(world().Raycast({9, 10, 5}, {0, -1, 0}, 20, hit));
+    EXPECT_EQ(hit.collider->gameObject().name, "B3");
+}
+
+TEST_F(PhysicsTest, ARayPassesThroughStaticGeometryUnderTheObjectItIgnores) {
+    GameObject* rig = engine().CreateObject("Rig");
+    Solid("Deck", {0, 0, 0}, {2, 1, 2}, rig);
+    Solid("Ground", {0, -3, 0}, {2, 1, 2});
+    Seconds(0.05);
+    RaycastHit hit;
+    ASSERT_TRUE(world().Raycast({0, 10, 0}, {0, -1, 0}, 20, hit, false, rig));
+    EXPECT_EQ(hit.collider->gameObject().name, "Ground");
+    ASSERT_TRUE(world().SphereCast({0, 10, 0}, 0.2f, {0, -1, 0}, 20, hit, rig));
+    EXPECT_EQ(hit.collider->gameObject().name, "Ground");
+    ASSERT_TRUE(world().Raycast({0, 10, 0}, {0, -1, 0}, 20, hit));
+    EXPECT_EQ(hit.collider->gameObject().name, "Deck");
 }
 
 }  // namespace
