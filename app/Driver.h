@@ -1,0 +1,45 @@
+#pragma once
+// The scripted driver: plays a script of commands against a running game and checks expectations.
+// One command a line; '#' starts a comment. See README for the command list.
+#include <functional>
+#include <istream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/engine/Host.h"
+#include "platform/engine/Service.h"
+
+namespace rh {
+
+class Driver final : public CommandTable {
+public:
+    explicit Driver(Host& host) : host_(host) {}
+
+    // Commands that belong to a stand-in ("ads", "consent", "remote", ...): the words after the first.
+    void AddCommand(const std::string& word, Handler handler) override { handlers_[word] = std::move(handler); }
+
+    // Plays the script; returns false at the first line that fails, with the reason in error().
+    bool Run(std::istream& script, const std::string& name);
+    bool RunLine(const std::string& line);
+    const std::string& error() const { return error_; }
+
+private:
+    bool Fail(const std::string& why);
+    bool Expect(const std::vector<std::string>& w, const std::string& rest);
+    bool Press(const std::string& op, const std::string* arg);
+    bool Call(const std::string& target, const std::string* arg);
+    GameObject* AnyObject(const std::string& name) const;
+    bool HasLine(char kind, const std::string& text, bool prefix) const;
+    int CountLines(char kind, const std::string& text) const;
+
+    Host& host_;
+    std::map<std::string, Handler> handlers_;
+    std::string error_;
+    size_t mark_ = 0;  // expectations about lines look from here on
+};
+
+// Splits a line into words; "double quotes" keep spaces inside one word.
+std::vector<std::string> SplitWords(const std::string& line);
+
+}  // namespace rh

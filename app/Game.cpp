@@ -1,0 +1,50 @@
+#include "app/Game.h"
+
+#include <cstdio>
+#include <filesystem>
+
+#include "platform/engine/Service.h"
+#include "platform/engine/Store.h"
+
+namespace rh {
+
+struct Game::Services {
+    std::shared_ptr<Store> store;
+    std::unique_ptr<ServiceSet> set;
+};
+
+Game::Game(Host& host) : host_(host), services_(std::make_unique<Services>()) {
+    services_->store = Store::Open(Store::FileIn(host.DataDir()), [&host](const std::string& e) { host.LogError(e); });
+    host.engine().SetStore(services_->store);
+    services_->set = std::make_unique<ServiceSet>(host);
+}
+
+Game::~Game() {
+    // Scene objects go first: colliders and SDK users still reach their services while they are torn down.
+    host_.engine().Clear();
+}
+
+void Game::Start(const std::string& scene) {
+    std::string first = scene;
+    if (first.empty()) {
+        first = FirstScene();
+        if (!std::filesystem::exists(host_.options().contentDir / "scenes" / (first + ".json"))) first = "Demo";
+    }
+    host_.engine().LoadSceneNow(first);
+}
+
+void Game::Stop() { host_.engine().Quit(); }
+
+void Game::AddDriverCommands(Driver& driver) { services_->set->AddCommands(driver); }
+
+int Game::RunPeerScene() {
+    std::fprintf(stderr, "railhop: the peer benchmark scene is not built yet\n");
+    return 2;
+}
+
+int RunWindow(const Host::Options&, const GameOptions&) {
+    std::fprintf(stderr, "railhop: this build has no desktop client; use --headless\n");
+    return 2;
+}
+
+}  // namespace rh

@@ -1,0 +1,53 @@
+#include "platform/engine/Routine.h"
+
+#include "platform/engine/Engine.h"
+
+namespace rh {
+
+namespace {
+// Clock readings compare with a little slack so that sixty frames of 1/60 s make one second exactly.
+constexpr double kSlack = 1e-7;
+}
+
+std::suspend_always Routine::promise_type::await_transform(WaitForSeconds w) {
+    wait = Wait::GameTime;
+    until = Engine::Get().time().gameTime + w.seconds;
+    return {};
+}
+std::suspend_always Routine::promise_type::await_transform(WaitForSecondsRealtime w) {
+    wait = Wait::RealTime;
+    until = Engine::Get().time().realTime + w.seconds;
+    return {};
+}
+std::suspend_always Routine::promise_type::await_transform(NextFrame) {
+    wait = Wait::Frame;
+    frame = Engine::Get().time().frameCount;
+    return {};
+}
+std::suspend_always Routine::promise_type::await_transform(WaitUntil w) {
+    wait = Wait::Until;
+    condition = std::move(w.condition);
+    return {};
+}
+
+bool Routine::Ready(double gameTime, double realTime, long long frame) const {
+    if (Done()) return false;
+    const auto& p = handle_.promise();
+    switch (p.wait) {
+        case promise_type::Wait::None: return true;
+        case promise_type::Wait::Frame: return frame > p.frame;
+        case promise_type::Wait::GameTime: return gameTime + kSlack >= p.until;
+        case promise_type::Wait::RealTime: return realTime + kSlack >= p.until;
+        case promise_type::Wait::Until: return !p.condition || p.condition();
+    }
+    return true;
+}
+
+void Routine::Resume() {
+    if (Done()) return;
+    handle_.promise().wait = promise_type::Wait::None;
+    handle_.resume();
+    if (auto e = std::exchange(handle_.promise().error, nullptr)) std::rethrow_exception(e);
+}
+
+}  // namespace rh

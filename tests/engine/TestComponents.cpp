@@ -1,0 +1,6 @@
+#include "tests/engine/TestComponents.h"
+
+namespace rh::test {
+RH_REGISTER(Recorder);
+RH_REGISTER(Counter);
+}  // namespace rh::test
