@@ -74,9 +74,14 @@ bool MixerAudio::AddClip(const SoundClip& clip) {
     return true;
 }
 
-void MixerAudio::AddGameClips() {
-    if (!open_) return;
-    for (const auto& name : GameClipNames()) AddClip(SynthesiseClip(name));
+std::map<std::string, double> MixerAudio::AddGameClips() {
+    std::map<std::string, double> lengths;
+    for (const auto& name : GameClipNames()) {
+        const SoundClip clip = SynthesiseClip(name, frequency_);
+        lengths[name] = clip.Seconds();
+        AddClip(clip);
+    }
+    return lengths;
 }
 
 int MixerAudio::ChannelOf(int voice) const {
@@ -101,6 +106,7 @@ int MixerAudio::Play(const std::string& clip, float volume, bool loop) {
     }
     if (ch < 0) return -1;
     Mix_Volume(ch, MixVolume(volume));
+    if (suspended_) Mix_Pause(ch);
     // The channel's previous voice, if any, is over; forget it.
     if (channelVoice_[ch] != 0) voiceChannel_.erase(channelVoice_[ch]);
     const int voice = nextVoice_++;
@@ -113,6 +119,7 @@ void MixerAudio::Stop(int voice) {
     const int ch = ChannelOf(voice);
     if (ch >= 0) Mix_HaltChannel(ch);
     voiceChannel_.erase(voice);
+    pausedVoices_.erase(voice);
     if (ch >= 0) channelVoice_[ch] = 0;
 }
 
@@ -125,9 +132,23 @@ void MixerAudio::SetPaused(int voice, bool paused) {
     const int ch = ChannelOf(voice);
     if (ch < 0) return;
     if (paused) {
+        pausedVoices_.insert(voice);
         Mix_Pause(ch);
     } else {
-        Mix_Resume(ch);
+        pausedVoices_.erase(voice);
+        if (!suspended_) Mix_Resume(ch);
+    }
+}
+
+void MixerAudio::Suspend(bool suspended) {
+    if (suspended == suspended_ || !open_) return;
+    suspended_ = suspended;
+    if (suspended) {
+        Mix_Pause(-1);
+        return;
+    }
+    for (int ch = 0; ch < static_cast<int>(channelVoice_.size()); ++ch) {
+        if (channelVoice_[ch] != 0 && pausedVoices_.count(channelVoice_[ch]) == 0) Mix_Resume(ch);
     }
 }
 
@@ -137,6 +158,7 @@ void MixerAudio::StopAll() {
     if (!open_) return;
     Mix_HaltChannel(-1);
     voiceChannel_.clear();
+    pausedVoices_.clear();
     std::fill(channelVoice_.begin(), channelVoice_.end(), 0);
 }
 

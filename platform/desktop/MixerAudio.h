@@ -3,8 +3,10 @@
 // dummy driver (sound is mixed and timed, then dropped), and if even that fails, to no output at all.
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/desktop/SoundSynth.h"
@@ -35,8 +37,9 @@ public:
 
     // Adds or replaces a clip under its name; false when the mixer cannot take it (or there is no output).
     bool AddClip(const SoundClip& clip);
-    // Synthesises and adds every clip of GameClipNames().
-    void AddGameClips();
+    // Synthesises and adds every clip of GameClipNames(); returns each one's length in seconds (also without
+    // output, so that one-shot sounds still end on time).
+    std::map<std::string, double> AddGameClips();
     bool HasClip(const std::string& name) const { return clips_.count(name) != 0; }
 
     // A voice stays playing while paused; it ends when a one-shot clip finishes or when stopped.
@@ -47,6 +50,10 @@ public:
     void SetPaused(int voice, bool paused) override;
     bool IsPlaying(int voice) const override;
     void StopAll();
+    // Holds every voice while the game is in the background, then lets go of those the game has not
+    // paused itself: a voice the engine silenced stays silent when the game returns.
+    void Suspend(bool suspended);
+    bool Suspended() const { return suspended_; }
 
 private:
     bool TryOpen(const std::string& driver, std::string& error);
@@ -59,6 +66,8 @@ private:
     std::unordered_map<std::string, Mix_Chunk*> clips_;
     std::unordered_map<int, int> voiceChannel_;
     std::vector<int> channelVoice_;
+    std::unordered_set<int> pausedVoices_;
+    bool suspended_ = false;
     int nextVoice_ = 1;
 };
 

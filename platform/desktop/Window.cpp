@@ -4,6 +4,7 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/desktop/InputMapping.h"
 
@@ -260,6 +261,75 @@ void Window::CloseController(std::int32_t instanceId) {
     }
     SDL_GameControllerClose(it->handle);
     controllers_.erase(it);
+}
+
+bool Window::PushKey(const std::string& sdlKeyName, bool down) {
+    const SDL_Keycode key = SDL_GetKeyFromName(sdlKeyName.c_str());
+    if (key == SDLK_UNKNOWN) return false;
+    SDL_Event e{};
+    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    e.key.windowID = SDL_GetWindowID(window_);
+    e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+    e.key.keysym.sym = key;
+    e.key.keysym.scancode = SDL_GetScancodeFromKey(key);
+    SDL_PushEvent(&e);
+    return true;
+}
+
+void Window::PushMouseButton(bool down, float x, float y) {
+    SDL_Event e{};
+    e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+    e.button.windowID = SDL_GetWindowID(window_);
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+    e.button.clicks = 1;
+    e.button.x = static_cast<Sint32>(std::lround(x / pointerScaleX_));
+    e.button.y = static_cast<Sint32>(std::lround(y / pointerScaleY_));
+    SDL_PushEvent(&e);
+}
+
+void Window::PushMouseMotion(float x, float y) {
+    SDL_Event e{};
+    e.type = SDL_MOUSEMOTION;
+    e.motion.windowID = SDL_GetWindowID(window_);
+    e.motion.x = static_cast<Sint32>(std::lround(x / pointerScaleX_));
+    e.motion.y = static_cast<Sint32>(std::lround(y / pointerScaleY_));
+    SDL_PushEvent(&e);
+}
+
+void Window::PushFinger(InputEventType type, std::int64_t finger, float x, float y) {
+    SDL_Event e{};
+    e.type = type == InputEventType::PointerDown ? SDL_FINGERDOWN
+             : type == InputEventType::PointerUp ? SDL_FINGERUP
+                                                 : SDL_FINGERMOTION;
+    e.tfinger.fingerId = finger;
+    e.tfinger.x = x / static_cast<float>(width_);
+    e.tfinger.y = y / static_cast<float>(height_);
+    e.tfinger.pressure = 1.0f;
+    SDL_PushEvent(&e);
+}
+
+void Window::PushWindowEvent(InputEventType type) {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.windowID = SDL_GetWindowID(window_);
+    switch (type) {
+        case InputEventType::FocusLost:
+            e.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+            break;
+        case InputEventType::FocusGained:
+            e.window.event = SDL_WINDOWEVENT_FOCUS_GAINED;
+            break;
+        case InputEventType::Minimised:
+            e.window.event = SDL_WINDOWEVENT_MINIMIZED;
+            break;
+        case InputEventType::Restored:
+            e.window.event = SDL_WINDOWEVENT_RESTORED;
+            break;
+        default:
+            return;
+    }
+    SDL_PushEvent(&e);
 }
 
 void Window::SwapBuffers() { SDL_GL_SwapWindow(window_); }

@@ -46,6 +46,16 @@ public:
     void SwapBuffers();
     void SetSize(int width, int height);
 
+    // Input as if the player gave it, through SDL's own queue, so it takes the same way as real input to the
+    // next PumpEvents (scripts in the window, tests). Positions are drawable pixels; keys SDL's key names
+    // ("Space", "W", "Left Shift"); false for a key SDL does not know.
+    bool PushKey(const std::string& sdlKeyName, bool down);
+    void PushMouseButton(bool down, float x, float y);
+    void PushMouseMotion(float x, float y);
+    void PushFinger(InputEventType type, std::int64_t finger, float x, float y);
+    // FocusLost, FocusGained, Minimised or Restored, as the window manager would report them.
+    void PushWindowEvent(InputEventType type);
+
     // The frame drawn so far (call before SwapBuffers).
     Image ReadPixels() const;
     bool SaveScreenshot(const std::filesystem::path& file) const;
