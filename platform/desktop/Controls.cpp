@@ -158,9 +158,9 @@ void Controls::PointerDown(std::int64_t id, glm::vec2 at) {
     if (pointers_.count(id) != 0) return;  // a second down without an up: keep the first
     Pointer p;
     p.last = at;
-    bool overlayTook = OverlayModal();
+    bool overlayTook = false;
     for (auto it = overlays_.rbegin(); it != overlays_.rend() && !overlayTook; ++it) overlayTook = (*it)->Press(at.x, at.y);
-    if (overlayTook) {
+    if (overlayTook || OverlayModal()) {
         p.role = Role::Overlay;
     } else if (engine_.ui().HitTest(at) == nullptr && Steering()) {
         if (!stickHeld_ && InStickZone(at)) {

@@ -1,5 +1,6 @@
 #pragma once
 // What a screenshot test asks of a picture: does it show something, and how much of it changed.
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <unordered_set>
@@ -17,19 +18,29 @@ inline int DistinctColours(const Image& image) {
     return static_cast<int>(seen.size());
 }
 
-// The share of pixels whose colour moved by more than a small step in any channel (1 for different sizes).
-inline double ShareChanged(const Image& a, const Image& b) {
+struct PixelBox {
+    int x = 0, y = 0, w = 0, h = 0;
+};
+
+// The share of pixels in the box (the whole picture when empty) whose colour moved by more than a small
+// step in any channel; 1 for pictures of different sizes.
+inline double ShareChanged(const Image& a, const Image& b, PixelBox box = {}) {
     if (a.width != b.width || a.height != b.height || a.Empty()) return 1.0;
-    std::size_t changed = 0;
-    for (std::size_t i = 0; i + 3 < a.rgba.size(); i += 4) {
-        for (int c = 0; c < 3; ++c) {
-            if (std::abs(int(a.rgba[i + c]) - int(b.rgba[i + c])) > 12) {
-                ++changed;
-                break;
+    if (box.w <= 0 || box.h <= 0) box = {0, 0, a.width, a.height};
+    std::size_t changed = 0, total = 0;
+    for (int y = std::max(box.y, 0); y < std::min(box.y + box.h, a.height); ++y) {
+        for (int x = std::max(box.x, 0); x < std::min(box.x + box.w, a.width); ++x) {
+            const std::size_t i = (static_cast<std::size_t>(y) * a.width + x) * 4;
+            ++total;
+            for (int c = 0; c < 3; ++c) {
+                if (std::abs(int(a.rgba[i + c]) - int(b.rgba[i + c])) > 12) {
+                    ++changed;
+                    break;
+                }
             }
         }
     }
-    return static_cast<double>(changed) / (static_cast<double>(a.rgba.size()) / 4);
+    return total == 0 ? 0.0 : static_cast<double>(changed) / static_cast<double>(total);
 }
 
 }  // namespace rh::desktop::testing

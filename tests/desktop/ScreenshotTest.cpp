@@ -1,5 +1,5 @@
-// Checks the render demo's screenshots taken under Xvfb: each shows a real picture, and different frames
-// look different.
+// Checks the screenshots of the window run under Xvfb (desktop_window_xvfb): each shows a real picture of
+// the window's size, the menu and the level look different, and the stick moved between the two play shots.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -9,24 +9,29 @@
 namespace rh::desktop {
 namespace {
 
-Image Shot(const std::string& name) { return ReadPng(std::string(RH_DEMO_SHOTS) + "/" + name + ".png"); }
+Image Shot(const std::string& name) { return ReadPng(std::string(RH_WINDOW_SHOTS) + "/" + name + ".png"); }
 
-TEST(DemoScreenshots, EachShowsAPictureOfTheWindowsSize) {
-    for (const char* name : {"menu", "play", "win", "gallery"}) {
+TEST(WindowScreenshots, EachShowsAPictureOfTheWindowsSize) {
+    for (const char* name : {"menu", "play", "stick"}) {
         const Image image = Shot(name);
         ASSERT_FALSE(image.Empty()) << name;
         EXPECT_EQ(image.width, 1280) << name;
         EXPECT_EQ(image.height, 720) << name;
-        // Sky gradient, lit faces, text: a blank or single-colour frame has a handful of colours at most.
+        // Sky, lit faces, text: a blank or single-colour frame has a handful of colours at most.
         EXPECT_GT(testing::DistinctColours(image), 200) << name;
     }
 }
 
-TEST(DemoScreenshots, DifferentFramesLookDifferent) {
-    const Image menu = Shot("menu"), play = Shot("play"), win = Shot("win");
-    EXPECT_GT(testing::ShareChanged(menu, play), 0.3);
-    // The win panel fades the same level: much changes, not everything.
-    EXPECT_GT(testing::ShareChanged(play, win), 0.2);
+TEST(WindowScreenshots, TheMenuAndTheLevelDiffer) {
+    EXPECT_GT(testing::ShareChanged(Shot("menu"), Shot("play")), 0.3);
+}
+
+TEST(WindowScreenshots, TheStickFollowedTheKeysAndThenTheFinger) {
+    // The stick rests in the bottom left; WASD held it forward-right, then a finger pushed it forward.
+    const Image play = Shot("play"), stick = Shot("stick");
+    EXPECT_GT(testing::ShareChanged(play, stick, {40, 430, 250, 250}), 0.05);
+    // The top right corner (the pause button) stayed as it was.
+    EXPECT_LT(testing::ShareChanged(play, stick, {1170, 15, 80, 70}), 0.02);
 }
 
 }  // namespace
