@@ -108,9 +108,10 @@ void MeshPass::SetupBatch(KindGeometry& kind, Batch& batch) {
 void MeshPass::Prepare(const std::vector<MeshDraw>& meshes, const SceneUniforms& scene, const Frustum& frustum,
                        RenderCounters& counters) {
     for (auto& k : kinds_) {
-        k.opaque.instances.clear();
-        k.seeThrough.instances.clear();
-        k.seeThrough.depth.clear();
+        for (Batch* b : {&k.opaque, &k.seeThrough}) {
+            b->instances.clear();
+            b->depth.clear();
+        }
     }
     for (const MeshDraw& m : meshes) {
         const auto kindIndex = static_cast<std::size_t>(m.kind);
@@ -125,27 +126,18 @@ void MeshPass::Prepare(const std::vector<MeshDraw>& meshes, const SceneUniforms&
         Instance inst{m.model, {}, {}, {}, m.color};
         NormalMatrix(m.model, inst.normal0, inst.normal1, inst.normal2);
         KindGeometry& kind = kinds_[kindIndex];
-        if (m.color.a < 0.999f) {
-            kind.seeThrough.instances.push_back(inst);
-            kind.seeThrough.depth.push_back(glm::length(centre - scene.cameraPos));
-        } else {
-            kind.opaque.instances.push_back(inst);
-        }
+        Batch& batch = m.color.a < 0.999f ? kind.seeThrough : kind.opaque;
+        batch.instances.push_back(inst);
+        batch.depth.push_back(glm::length(centre - scene.cameraPos));
         ++counters.meshInstances;
     }
     for (auto& k : kinds_) {
-        Batch& glass = k.seeThrough;
-        if (glass.instances.size() > 1) {
-            std::vector<std::size_t> order(glass.instances.size());
-            std::iota(order.begin(), order.end(), 0);
-            std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return glass.depth[a] > glass.depth[b]; });
-            std::vector<Instance> sorted;
-            sorted.reserve(order.size());
-            for (std::size_t i : order) sorted.push_back(glass.instances[i]);
-            glass.instances.swap(sorted);
-        }
+        // Opaque meshes near to far, so that the depth test spares the pixels they hide (a software
+        // renderer shades each one); see-through ones far to near, so that they blend over what is behind.
+        SortByDepth(k.opaque, false);
+        SortByDepth(k.seeThrough, true);
         Upload(k.opaque);
-        Upload(glass);
+        Upload(k.seeThrough);
     }
 
     const std::vector<BlobShadow> shadows = FindBlobShadows(meshes);
@@ -155,6 +147,18 @@ void MeshPass::Prepare(const std::vector<MeshDraw>& meshes, const SceneUniforms&
         glBindBuffer(GL_ARRAY_BUFFER, shadowInstances_);
         glBufferData(GL_ARRAY_BUFFER, shadows.size() * sizeof(BlobShadow), shadows.data(), GL_STREAM_DRAW);
     }
+}
+
+void MeshPass::SortByDepth(Batch& batch, bool farFirst) {
+    if (batch.instances.size() < 2) return;
+    order_.resize(batch.instances.size());
+    std::iota(order_.begin(), order_.end(), 0);
+    std::sort(order_.begin(), order_.end(), [&](std::size_t a, std::size_t b) {
+        return farFirst ? batch.depth[a] > batch.depth[b] : batch.depth[a] < batch.depth[b];
+    });
+    sorted_.clear();
+    for (std::size_t i : order_) sorted_.push_back(batch.instances[i]);
+    batch.instances.swap(sorted_);
 }
 
 void MeshPass::Upload(Batch& batch) {

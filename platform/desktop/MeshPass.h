@@ -47,7 +47,7 @@ private:
         GLuint vao = 0;
         GLuint instanceBuffer = 0;
         std::vector<Instance> instances;
-        std::vector<float> depth;  // see-through batches sort far to near
+        std::vector<float> depth;  // distance of each instance from the camera
     };
     struct KindGeometry {
         GLuint vertexBuffer = 0;
@@ -57,6 +57,7 @@ private:
     };
 
     void SetupBatch(KindGeometry& kind, Batch& batch);
+    void SortByDepth(Batch& batch, bool farFirst);
     void Upload(Batch& batch);
     void DrawBatches(bool seeThrough, const SceneUniforms& scene, RenderCounters& counters);
     void SetSceneUniforms(const SceneUniforms& scene);
@@ -66,6 +67,8 @@ private:
     std::array<KindGeometry, kMeshKindCount> kinds_{};
     GLuint shadowVao_ = 0, shadowQuad_ = 0, shadowInstances_ = 0;
     GLsizei shadowCount_ = 0;
+    std::vector<std::size_t> order_;  // scratch for sorting, kept between frames
+    std::vector<Instance> sorted_;
 };
 
 }  // namespace rh::desktop

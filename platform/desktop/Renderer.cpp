@@ -12,10 +12,17 @@
 #include "platform/desktop/UiPass.h"
 
 namespace rh::desktop {
+namespace {
+constexpr int kSkyDivisor = 4;
+}  // namespace
 
 struct Renderer::Impl {
-    GlProgram sky, fade;
+    GlProgram sky, skyComposite, fade;
     GLuint emptyVao = 0;
+    // The sky's own picture: soft enough to draw at a quarter of the screen's width and height, which
+    // saves most of a software renderer's frame.
+    GLuint skyFbo = 0, skyTexture = 0;
+    int skyWidth = 0, skyHeight = 0;
     MeshPass meshes;
     EffectPass effects;
     UiPass ui;
@@ -26,12 +33,34 @@ struct Renderer::Impl {
     std::size_t timerIndex = 0;
 
     ~Impl() {
+        glDeleteFramebuffers(1, &skyFbo);
+        glDeleteTextures(1, &skyTexture);
         glDeleteVertexArrays(1, &emptyVao);
         glDeleteQueries(static_cast<GLsizei>(timers.size()), timers.data());
     }
 
-    // After the opaque meshes, where depth lets it fill only the uncovered pixels.
-    void DrawSky(const RenderFrame& frame, const glm::mat4& viewProj, bool behindMeshes, RenderCounters& counters) {
+    void SizeSkyTarget(int viewportWidth, int viewportHeight) {
+        const int w = std::max(1, (viewportWidth + kSkyDivisor - 1) / kSkyDivisor);
+        const int h = std::max(1, (viewportHeight + kSkyDivisor - 1) / kSkyDivisor);
+        if (w == skyWidth && h == skyHeight) return;
+        skyWidth = w;
+        skyHeight = h;
+        if (skyTexture == 0) glGenTextures(1, &skyTexture);
+        glBindTexture(GL_TEXTURE_2D, skyTexture);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        if (skyFbo == 0) glGenFramebuffers(1, &skyFbo);
+        glBindFramebuffer(GL_FRAMEBUFFER, skyFbo);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, skyTexture, 0);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    }
+
+    // The sky into its own small picture, before anything else of the frame.
+    void RenderSky(const RenderFrame& frame, const glm::mat4& viewProj, int viewportWidth, int viewportHeight,
+                   RenderCounters& counters) {
         const SkyView& s = frame.sky;
         const glm::mat4 inv = glm::inverse(viewProj);
         const glm::vec3 ground = s.fogColor * 0.92f;
@@ -45,6 +74,25 @@ struct Renderer::Impl {
         glUniform3fv(sky.Uniform("uGround"), 1, &ground[0]);
         glUniform3fv(sky.Uniform("uSunDir"), 1, &sun[0]);
         glUniform1f(sky.Uniform("uRotation"), s.rotationDegrees);
+        SizeSkyTarget(viewportWidth, viewportHeight);
+        glBindFramebuffer(GL_FRAMEBUFFER, skyFbo);
+        glViewport(0, 0, skyWidth, skyHeight);
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_BLEND);
+        glDisable(GL_CULL_FACE);
+        glBindVertexArray(emptyVao);
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+        ++counters.drawCalls;
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glViewport(0, 0, viewportWidth, viewportHeight);
+    }
+
+    // After the opaque meshes, where depth lets it fill only the uncovered pixels.
+    void DrawSky(bool behindMeshes, RenderCounters& counters) {
+        skyComposite.Use();
+        glUniform1i(skyComposite.Uniform("uSky"), 0);
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, skyTexture);
         if (behindMeshes) {
             glEnable(GL_DEPTH_TEST);
             glDepthFunc(GL_LEQUAL);
@@ -100,6 +148,9 @@ Renderer::~Renderer() = default;
 std::unique_ptr<Renderer> Renderer::Create(const RendererSettings& settings, std::string& error) {
     auto impl = std::make_unique<Impl>();
     if (!impl->sky.Build("sky", shaders::kFullscreenVertex, shaders::kSkyFragment, error)) return nullptr;
+    if (!impl->skyComposite.Build("sky composite", shaders::kFullscreenVertex, shaders::kSkyCompositeFragment, error)) {
+        return nullptr;
+    }
     if (!impl->fade.Build("fade", shaders::kFullscreenVertex, shaders::kFadeFragment, error)) return nullptr;
     if (!impl->meshes.Init(error) || !impl->effects.Init(error)) return nullptr;
     if (!impl->ui.Init(settings.fontFile, error)) return nullptr;
@@ -118,14 +169,16 @@ void Renderer::Draw(const RenderFrame& frame, int viewportWidth, int viewportHei
     RenderCounters counters;
     r.BeginTimer();
 
+    const float aspect = static_cast<float>(viewportWidth) / static_cast<float>(viewportHeight);
+    const glm::mat4 view = ViewMatrix(frame.camera);
+    const glm::mat4 viewProj = ProjectionMatrix(frame.camera, aspect) * view;
+    r.RenderSky(frame, viewProj, viewportWidth, viewportHeight, counters);
+
     glViewport(0, 0, viewportWidth, viewportHeight);
     glDepthMask(GL_TRUE);
     glClearColor(frame.sky.horizon.r, frame.sky.horizon.g, frame.sky.horizon.b, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
-    const float aspect = static_cast<float>(viewportWidth) / static_cast<float>(viewportHeight);
-    const glm::mat4 view = ViewMatrix(frame.camera);
-    const glm::mat4 viewProj = ProjectionMatrix(frame.camera, aspect) * view;
     if (frame.has3D) {
         const SkyView& s = frame.sky;
         SceneUniforms scene;
@@ -146,7 +199,7 @@ void Renderer::Draw(const RenderFrame& frame, int viewportWidth, int viewportHei
         glFrontFace(GL_CW);
         r.meshes.Prepare(frame.meshes, scene, FrustumOf(viewProj), counters);
         r.meshes.DrawOpaque(scene, counters);
-        r.DrawSky(frame, viewProj, true, counters);
+        r.DrawSky(true, counters);
         glEnable(GL_CULL_FACE);
         r.meshes.DrawShadows(scene, counters);
         r.meshes.DrawSeeThrough(scene, counters);
@@ -154,7 +207,7 @@ void Renderer::Draw(const RenderFrame& frame, int viewportWidth, int viewportHei
         glDisable(GL_CULL_FACE);
         glDisable(GL_DEPTH_TEST);
     } else {
-        r.DrawSky(frame, viewProj, false, counters);
+        r.DrawSky(false, counters);
     }
     if (frame.fadeAlpha > 0.0f) r.DrawFade(frame.fadeAlpha, counters);
     r.ui.Draw(frame, viewportWidth, viewportHeight, counters);

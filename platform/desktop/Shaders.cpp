@@ -59,6 +59,14 @@ void main() {
 }
 )";
 
+// The sky, drawn at a fraction of the screen's resolution, stretched over the pixels no mesh covers.
+const char* const kSkyCompositeFragment = R"(#version 330 core
+in vec2 vNdc;
+out vec4 outColor;
+uniform sampler2D uSky;
+void main() { outColor = vec4(texture(uSky, vNdc * 0.5 + 0.5).rgb, 1.0); }
+)";
+
 const char* const kFadeFragment = R"(#version 330 core
 out vec4 outColor;
 uniform vec4 uColor;

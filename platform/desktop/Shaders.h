@@ -5,6 +5,7 @@ namespace rh::desktop::shaders {
 
 extern const char* const kFullscreenVertex;  // a triangle over the screen from gl_VertexID
 extern const char* const kSkyFragment;
+extern const char* const kSkyCompositeFragment;
 extern const char* const kFadeFragment;
 extern const char* const kMeshVertex;  // instanced
 extern const char* const kMeshFragment;

@@ -25,6 +25,12 @@ void SetContextAttributes(int samples) {
 
 }  // namespace
 
+bool IsSoftwareRenderer(const std::string& glRenderer) {
+    for (const char* name : {"llvmpipe", "softpipe", "swrast", "Software Rasterizer"})
+        if (glRenderer.find(name) != std::string::npos) return true;
+    return false;
+}
+
 std::unique_ptr<Window> Window::Open(const WindowSettings& settings, std::string& error) {
     // Touch should not also arrive as a synthetic mouse; the mouse is the mouse.
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
@@ -37,14 +43,22 @@ std::unique_ptr<Window> Window::Open(const WindowSettings& settings, std::string
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
     if (settings.resizable) flags |= SDL_WINDOW_RESIZABLE;
 
-    // Ask for multisampling first; some drivers refuse it, so try once more without.
+    // Ask for multisampling first; some drivers refuse it, so try once more without. A software renderer
+    // would spend half its frame on it, so there the second try is taken as well.
     for (int samples : {settings.msaaSamples, 0}) {
         SetContextAttributes(samples);
         self->window_ = SDL_CreateWindow(settings.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                          settings.width, settings.height, flags);
         if (self->window_ != nullptr) {
             self->context_ = SDL_GL_CreateContext(self->window_);
-            if (self->context_ != nullptr) break;
+            if (self->context_ != nullptr) {
+                SDL_GL_MakeCurrent(self->window_, self->context_);
+                const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+                self->rendererName_ = renderer != nullptr ? renderer : "";
+                if (samples == 0 || settings.msaaOnSoftware || !IsSoftwareRenderer(self->rendererName_)) break;
+                SDL_GL_DeleteContext(self->context_);
+                self->context_ = nullptr;
+            }
             SDL_DestroyWindow(self->window_);
             self->window_ = nullptr;
         }

@@ -23,7 +23,11 @@ struct WindowSettings {
     bool resizable = true;
     bool vsync = true;
     int msaaSamples = 4;  // 0 for none; falls back to none when the driver refuses
+    bool msaaOnSoftware = false;  // a software renderer (Mesa's llvmpipe) gets none unless asked
 };
+
+// Mesa's software renderers, by the driver's GL_RENDERER string.
+bool IsSoftwareRenderer(const std::string& glRenderer);
 
 class Window {
 public:
@@ -38,6 +42,8 @@ public:
     int Height() const { return height_; }
     bool VsyncOn() const { return vsyncOn_; }
     int MsaaSamples() const { return msaaSamples_; }
+    // The driver's GL_RENDERER ("llvmpipe (LLVM 15.0.6, 256 bits)", ...).
+    const std::string& RendererName() const { return rendererName_; }
     bool Focused() const { return focused_; }
     bool Minimised() const { return minimised_; }
 
@@ -81,6 +87,7 @@ private:
     float pointerScaleX_ = 1, pointerScaleY_ = 1;  // window coordinates to drawable pixels
     bool vsyncOn_ = false;
     int msaaSamples_ = 0;
+    std::string rendererName_;
     bool focused_ = true;
     bool minimised_ = false;
     std::vector<Controller> controllers_;
