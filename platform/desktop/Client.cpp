@@ -154,6 +154,7 @@ bool Client::Frame() {
     lastFrameStart_ = startSeconds;
     Engine& engine = host_.engine();
 
+    controls_->SetGameActive(host_.inForeground());
     for (const InputEvent& e : window_->PumpEvents()) HandleWindowEvent(e);
     if (quit_) {
         engine.Quit();
@@ -211,7 +212,7 @@ void Client::AddCommands(CommandTable& table) {
 // window key down|up KEY           a key by SDL's name: Space, W, Up, "Left Shift", Escape, P
 // window mouse down|up|move X Y    the left mouse button and the mouse, in pixels
 // window touch down|up|move FINGER X Y
-// window focus lost|gained | window minimise | window restore
+// window focus lost|gained | window minimise | window restore | window close
 // window size WIDTH HEIGHT
 bool Client::WindowCommand(const std::vector<std::string>& args, std::string& error) {
     auto phase = [](const std::string& word, InputEventType& out) {
@@ -248,8 +249,10 @@ bool Client::WindowCommand(const std::vector<std::string>& args, std::string& er
         window_->PushWindowEvent(args[1] == "lost" ? InputEventType::FocusLost : InputEventType::FocusGained);
         return true;
     }
-    if ((what == "minimise" || what == "restore") && args.size() == 1) {
-        window_->PushWindowEvent(what == "minimise" ? InputEventType::Minimised : InputEventType::Restored);
+    if ((what == "minimise" || what == "restore" || what == "close") && args.size() == 1) {
+        window_->PushWindowEvent(what == "minimise"  ? InputEventType::Minimised
+                                 : what == "restore" ? InputEventType::Restored
+                                                     : InputEventType::Quit);
         return true;
     }
     float w = 0, h = 0;
@@ -260,7 +263,7 @@ bool Client::WindowCommand(const std::vector<std::string>& args, std::string& er
     }
     error =
         "window key down|up KEY | mouse down|up|move X Y | touch down|up|move FINGER X Y | focus lost|gained | "
-        "minimise | restore | size W H";
+        "minimise | restore | close | size W H";
     return false;
 }
 

@@ -22,7 +22,8 @@ bool Rumble(const RumbleStep& step) {
     SDL_GameController* c = FirstController();
     if (c == nullptr) return false;
     auto motor = [](float v) { return static_cast<Uint16>(std::clamp(v, 0.0f, 1.0f) * 65535.0f); };
-    return SDL_GameControllerRumble(c, motor(step.low), motor(step.high), static_cast<Uint32>(step.durationMs)) == 0;
+    // The driver's own limit is a safety net a little past the burst; Update stops it on time.
+    return SDL_GameControllerRumble(c, motor(step.low), motor(step.high), static_cast<Uint32>(step.durationMs + 100)) == 0;
 }
 
 }  // namespace
@@ -42,23 +43,32 @@ const std::vector<RumbleStep>& RumblePattern(HapticPulse pulse) {
     return failure;
 }
 
+bool ControllerRumble::Start(const RumbleStep& step) {
+    on_ = Rumble(step);
+    // A little longer than the burst itself: the stop is what ends it.
+    if (on_) offAt_ = step.at + step.durationMs / 1000.0;
+    return on_;
+}
+
 bool ControllerRumble::Pulse(HapticPulse pulse, double now) {
     steps_ = RumblePattern(pulse);
     start_ = now;
-    next_ = 0;
-    if (!Rumble(steps_.front())) {
+    next_ = 1;
+    if (!Start(steps_.front())) {
         steps_.clear();
+        next_ = 0;
         return false;
     }
-    next_ = 1;
     return true;
 }
 
 void ControllerRumble::Update(double now) {
-    while (next_ < steps_.size() && now - start_ >= steps_[next_].at) {
-        Rumble(steps_[next_]);
-        ++next_;
+    const double t = now - start_;
+    if (on_ && t >= offAt_) {
+        Rumble({});
+        on_ = false;
     }
+    while (next_ < steps_.size() && t >= steps_[next_].at) Start(steps_[next_++]);
 }
 
 }  // namespace rh::desktop

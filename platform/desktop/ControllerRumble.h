@@ -23,14 +23,19 @@ public:
     // Starts a pattern on the first open game controller; false when there is none (or it cannot rumble).
     // A new pulse replaces one still playing.
     bool Pulse(HapticPulse pulse, double now);
-    // Plays the pattern's later steps when their time comes; call once a frame with the real clock.
+    // Ends each burst and plays the pattern's later ones when their time comes; call once a frame with the
+    // real clock. Every burst is stopped by this, not left to the driver, so two equal bursts in a row are
+    // still felt as two.
     void Update(double now);
-    bool Busy() const { return next_ < steps_.size(); }
+    bool Busy() const { return next_ < steps_.size() || on_; }
 
 private:
+    bool Start(const RumbleStep& step);
     std::vector<RumbleStep> steps_;
     std::size_t next_ = 0;
     double start_ = 0;
+    bool on_ = false;
+    double offAt_ = 0;  // seconds after start_
 };
 
 }  // namespace rh::desktop

@@ -160,7 +160,7 @@ void Controls::PointerDown(std::int64_t id, glm::vec2 at) {
     p.last = at;
     bool overlayTook = false;
     for (auto it = overlays_.rbegin(); it != overlays_.rend() && !overlayTook; ++it) overlayTook = (*it)->Press(at.x, at.y);
-    if (overlayTook || OverlayModal()) {
+    if (overlayTook || OverlayModal() || !gameActive_) {
         p.role = Role::Overlay;
     } else if (engine_.ui().HitTest(at) == nullptr && Steering()) {
         if (!stickHeld_ && InStickZone(at)) {
@@ -228,11 +228,11 @@ void Controls::KeyDown(const std::string& key) {
     if (key == "escape") {
         for (auto it = overlays_.rbegin(); it != overlays_.rend(); ++it)
             if ((*it)->Back()) return;
-        if (OverlayModal()) return;
+        if (OverlayModal() || !gameActive_) return;
         engine_.input().SetKey("escape", true);
         return;
     }
-    if (OverlayModal()) return;
+    if (OverlayModal() || !gameActive_) return;
     static const std::set<std::string> kMoveKeys{"w", "a", "s", "d", "up", "down", "left", "right"};
     if (kMoveKeys.count(key) != 0) {
         moveKeys_.insert(key);
@@ -276,7 +276,7 @@ void Controls::KeyUp(const std::string& key) {
         return s.key == key && std::any_of(s.press.begin(), s.press.end(),
                                            [&](const ButtonRef& ref) { return Pressable(ref) == b; });
     });
-    if (stillThere && !OverlayModal()) b->Click();
+    if (stillThere && !OverlayModal() && gameActive_) b->Click();
     if (GameObject* hit = held.hit.get())
         for (auto& c : hit->components()) engine_.Guard([&] { c->OnMouseUp(); });
 }

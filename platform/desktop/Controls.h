@@ -59,6 +59,9 @@ public:
 
     // Later overlays lie over earlier ones. Not owned.
     void AddOverlay(ScreenOverlay* overlay) { overlays_.push_back(overlay); }
+    // While the game is in the background (a full-screen ad is up, the window lost focus) only the
+    // overlays hear presses and the back key; the game's buttons are out of reach.
+    void SetGameActive(bool active) { gameActive_ = active; }
 
     // The window's events of one frame, before the engine runs it. Focus and size events are the client's.
     void Handle(const InputEvent& event);
@@ -108,6 +111,7 @@ private:
     Engine& engine_;
     ControlsSettings settings_;
     std::vector<ScreenOverlay*> overlays_;
+    bool gameActive_ = true;
     std::map<std::int64_t, Pointer> pointers_;
     std::int64_t uiPointer_ = 0;
     bool uiPointerHeld_ = false;

@@ -154,6 +154,11 @@ void MixerAudio::Suspend(bool suspended) {
 
 bool MixerAudio::IsPlaying(int voice) const { return ChannelOf(voice) >= 0; }
 
+bool MixerAudio::IsHeld(int voice) const {
+    const int ch = ChannelOf(voice);
+    return ch >= 0 && Mix_Paused(ch) != 0;
+}
+
 void MixerAudio::StopAll() {
     if (!open_) return;
     Mix_HaltChannel(-1);

@@ -49,6 +49,8 @@ public:
     void SetVolume(int voice, float volume) override;
     void SetPaused(int voice, bool paused) override;
     bool IsPlaying(int voice) const override;
+    // Playing but held where it is (by the engine's pause or the game being in the background).
+    bool IsHeld(int voice) const;
     void StopAll();
     // Holds every voice while the game is in the background, then lets go of those the game has not
     // paused itself: a voice the engine silenced stays silent when the game returns.

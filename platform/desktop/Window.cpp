@@ -35,6 +35,9 @@ std::unique_ptr<Window> Window::Open(const WindowSettings& settings, std::string
     // Touch should not also arrive as a synthetic mouse; the mouse is the mouse.
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    // A pad works whatever the window manager thinks of focus (Xvfb has none); the client decides what
+    // input the game hears while it is in the background.
+    SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
     if (SDL_InitSubSystem(kSubsystems) != 0) {
         error = std::string("SDL could not start: ") + SDL_GetError();
         return nullptr;
@@ -325,6 +328,11 @@ void Window::PushFinger(InputEventType type, std::int64_t finger, float x, float
 
 void Window::PushWindowEvent(InputEventType type) {
     SDL_Event e{};
+    if (type == InputEventType::Quit) {
+        e.type = SDL_QUIT;
+        SDL_PushEvent(&e);
+        return;
+    }
     e.type = SDL_WINDOWEVENT;
     e.window.windowID = SDL_GetWindowID(window_);
     switch (type) {

@@ -59,7 +59,7 @@ public:
     void PushMouseButton(bool down, float x, float y);
     void PushMouseMotion(float x, float y);
     void PushFinger(InputEventType type, std::int64_t finger, float x, float y);
-    // FocusLost, FocusGained, Minimised or Restored, as the window manager would report them.
+    // FocusLost, FocusGained, Minimised, Restored or Quit (the close button), as the system reports them.
     void PushWindowEvent(InputEventType type);
 
     // The frame drawn so far (call before SwapBuffers).
