@@ -4,7 +4,7 @@ set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 packages=(build-essential cmake ninja-build pkg-config
   libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev libepoxy-dev libglm-dev libbullet-dev
-  libsqlite3-dev nlohmann-json3-dev libcpp-httplib-dev libssl-dev libfmt-dev
+  libsqlite3-dev nlohmann-json3-dev rapidjson-dev libcpp-httplib-dev libssl-dev libfmt-dev
   libgtest-dev libgmock-dev libbenchmark-dev libstb-dev fonts-dejavu-core xvfb xauth mesa-utils libgl1-mesa-dri)
 missing=()
 for p in "${packages[@]}"; do

@@ -2,6 +2,7 @@
 // Runs the engine as an application: the clock (simulated at 60 frames per second headless, the wall
 // clock in the window), the transcript, the main-thread queue and the foreground state that the SDK
 // stand-ins rely on. Headless, the same script and stored data always give the same transcript.
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -71,7 +72,7 @@ private:
     bool inFrame_ = false;
     bool sdkForeground_ = true, userForeground_ = true, foreground_ = true;
     double backgroundSince_ = 0.0;
-    bool reachable_ = true;
+    std::atomic<bool> reachable_{true};  // the analytics upload worker reads it too
     std::mutex mutex_;
     std::condition_variable arrived_;
     std::deque<std::function<void()>> posted_;

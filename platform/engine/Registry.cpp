@@ -31,19 +31,21 @@ std::vector<const TypeInfo*> Registry::All() const {
 }
 
 const FieldInfo* TypeInfo::FindField(std::string_view n) const {
-    for (auto& f : fields)
-        if (f.name == n) return &f;
+    for (const TypeInfo* t = this; t; t = t->base())
+        for (auto& f : t->fields)
+            if (f.name == n) return &f;
     return nullptr;
 }
 
 const OperationInfo* TypeInfo::FindOperation(std::string_view n) const {
-    for (auto& o : operations)
-        if (o.name == n) return &o;
+    for (const TypeInfo* t = this; t; t = t->base())
+        for (auto& o : t->operations)
+            if (o.name == n) return &o;
     return nullptr;
 }
 
 bool TypeInfo::IsA(const TypeInfo& other) const {
-    for (const TypeInfo* t = this; t; t = t->base)
+    for (const TypeInfo* t = this; t; t = t->base())
         if (t == &other) return true;
     return false;
 }

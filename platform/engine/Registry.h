@@ -115,12 +115,15 @@ struct OperationInfo {
 
 struct TypeInfo {
     std::string name;
-    const TypeInfo* base = nullptr;
+    // The registered base class, read through its slot: registrations in other files may run later.
+    TypeInfo* const* baseSlot = nullptr;
     std::function<std::unique_ptr<Component>()> create;  // empty for abstract classes
     std::uint32_t hooks = 0;
     std::vector<FieldInfo> fields;
     std::vector<OperationInfo> operations;
 
+    const TypeInfo* base() const { return baseSlot ? *baseSlot : nullptr; }
+    // Own fields and operations first, then the base class's.
     const FieldInfo* FindField(std::string_view n) const;
     const OperationInfo* FindOperation(std::string_view n) const;
     bool IsA(const TypeInfo& other) const;
@@ -169,13 +172,11 @@ class Binder {
 public:
     explicit Binder(TypeInfo& info) : info_(info) {}
 
-    // Inherits the fields and operations of a registered base class.
+    // Inherits the fields and operations of a registered base class (looked up through it, so the base
+    // may register after this class).
     template <class B>
     Binder& Base() {
-        const TypeInfo& b = TypeOf<B>();
-        info_.base = &b;
-        for (auto& f : b.fields) info_.fields.push_back(f);
-        for (auto& o : b.operations) info_.operations.push_back(o);
+        info_.baseSlot = &TypeSlot<B>::info;
         return *this;
     }
 

@@ -45,9 +45,12 @@ bool Routine::Ready(double gameTime, double realTime, long long frame) const {
 
 void Routine::Resume() {
     if (Done()) return;
-    handle_.promise().wait = promise_type::Wait::None;
-    handle_.resume();
-    if (auto e = std::exchange(handle_.promise().error, nullptr)) std::rethrow_exception(e);
+    // A routine that starts another on its own component may move this wrapper (its owner's list grows),
+    // so only the frame, which never moves, is touched after resuming.
+    const Handle frame = handle_;
+    frame.promise().wait = promise_type::Wait::None;
+    frame.resume();
+    if (auto e = std::exchange(frame.promise().error, nullptr)) std::rethrow_exception(e);
 }
 
 }  // namespace rh

@@ -1,8 +1,13 @@
 #include "platform/engine/SceneLoader.h"
 
+#include <rapidjson/document.h>
+#include <rapidjson/error/en.h>
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
+
+#include <deque>
 #include <fstream>
 #include <map>
-#include <nlohmann/json.hpp>
 #include <sstream>
 #include <unordered_map>
 
@@ -11,9 +16,9 @@
 
 namespace rh {
 
-using json = nlohmann::json;
-
 namespace {
+
+using JValue = rapidjson::Value;
 
 std::map<std::string, SceneLoader::Expander>& Expanders() {
     static std::map<std::string, SceneLoader::Expander> m;
@@ -21,12 +26,46 @@ std::map<std::string, SceneLoader::Expander>& Expanders() {
 }
 
 struct Document {
-    json root;
+    rapidjson::Document root;
+};
+
+std::string_view Text(const JValue& v) { return {v.GetString(), v.GetStringLength()}; }
+
+const JValue* Find(const JValue& object, std::string_view key) {
+    if (!object.IsObject()) return nullptr;
+    for (auto it = object.MemberBegin(); it != object.MemberEnd(); ++it)
+        if (Text(it->name) == key) return &it->value;
+    return nullptr;
+}
+
+// A place in the file, formatted only when an error names it: a loaded scene has thousands of places
+// and almost never an error.
+struct Place {
+    const Place* parent = nullptr;
+    std::string_view key;  // ".key" when set, else "[index]"; the root holds the file's label in key
+    size_t index = 0;
+    bool isIndex = false;
+
+    std::string Format() const {
+        if (!parent) return std::string(key);
+        std::string s = parent->Format();
+        if (isIndex) {
+            s += '[';
+            s += std::to_string(index);
+            s += ']';
+        } else {
+            s += '.';
+            s += key;
+        }
+        return s;
+    }
+    Place Member(std::string_view k) const { return Place{this, k, 0, false}; }
+    Place At(size_t i) const { return Place{this, {}, i, true}; }
 };
 
 struct PendingComponent {
     Component* component;
-    const json* fields;
+    const JValue* fields;
     std::string where;
 };
 
@@ -36,111 +75,124 @@ struct Resolver {
     std::unordered_map<std::string, std::vector<GameObject*>> names;
     Engine* engine;
 
-    GameObject* Find(const std::string& key, const std::string& where) const {
+    GameObject* Find(const std::string& key, const Place& where) const {
         if (auto it = ids.find(key); it != ids.end()) return it->second;
         if (auto it = names.find(key); it != names.end()) {
-            if (it->second.size() > 1) throw ContentError(where + ": the name '" + key + "' is not unique; give the object an \"id\"");
+            if (it->second.size() > 1)
+                throw ContentError(where.Format() + ": the name '" + key + "' is not unique; give the object an \"id\"");
             return it->second.front();
         }
         for (auto& o : engine->objects())
             if (!o->destroyed() && o->survivesSceneLoads() && o->name == key) return o.get();
-        throw ContentError(where + ": no object '" + key + "'");
+        throw ContentError(where.Format() + ": no object '" + key + "'");
     }
 };
 
+// One value as the field readers see it. Children point at their parent's place, so a child never
+// outlives the source it came from (readers use them within the call).
 class JsonSource final : public FieldSource {
 public:
-    JsonSource(const json& v, std::string where, const Resolver& r) : v_(v), where_(std::move(where)), r_(r) {}
-    std::string Where() const override { return where_; }
-    bool IsNull() const override { return v_.is_null(); }
-    bool IsArray() const override { return v_.is_array(); }
-    bool IsString() const override { return v_.is_string(); }
-    size_t Size() const override { return v_.is_array() ? v_.size() : 0; }
+    JsonSource(const JValue& v, Place place, const Resolver& r) : v_(v), place_(place), r_(r) {}
+    std::string Where() const override { return place_.Format(); }
+    bool IsNull() const override { return v_.IsNull(); }
+    bool IsArray() const override { return v_.IsArray(); }
+    bool IsString() const override { return v_.IsString(); }
+    size_t Size() const override { return v_.IsArray() ? v_.Size() : 0; }
     std::unique_ptr<FieldSource> At(size_t i) const override {
-        return std::make_unique<JsonSource>(v_.at(i), where_ + "[" + std::to_string(i) + "]", r_);
+        if (!v_.IsArray() || i >= v_.Size()) Fail("no element " + std::to_string(i));
+        return std::make_unique<JsonSource>(v_[static_cast<rapidjson::SizeType>(i)], place_.At(i), r_);
     }
     std::unique_ptr<FieldSource> Member(std::string_view key) const override {
-        if (!v_.is_object()) return nullptr;
-        auto it = v_.find(std::string(key));
-        if (it == v_.end()) return nullptr;
-        return std::make_unique<JsonSource>(*it, where_ + "." + std::string(key), r_);
+        const JValue* m = Find(v_, key);
+        if (!m) return nullptr;
+        return std::make_unique<JsonSource>(*m, place_.Member(key), r_);
     }
     bool GetBool(bool& out) const override {
-        if (!v_.is_boolean()) return false;
-        out = v_.get<bool>();
+        if (!v_.IsBool()) return false;
+        out = v_.GetBool();
         return true;
     }
     bool GetNumber(double& out) const override {
-        if (!v_.is_number()) return false;
-        out = v_.get<double>();
+        if (!v_.IsNumber()) return false;
+        out = v_.GetDouble();
         return true;
     }
     bool GetString(std::string& out) const override {
-        if (!v_.is_string()) return false;
-        out = v_.get<std::string>();
+        if (!v_.IsString()) return false;
+        out.assign(v_.GetString(), v_.GetStringLength());
         return true;
     }
     GameObject* GetObject() const override {
-        if (v_.is_null()) return nullptr;
-        if (v_.is_object() && v_.contains("ref") && v_["ref"].is_string()) return r_.Find(v_["ref"].get<std::string>(), where_);
+        if (v_.IsNull()) return nullptr;
+        if (const JValue* ref = Find(v_, "ref"); ref && ref->IsString()) return r_.Find(std::string(Text(*ref)), place_);
         Fail("expected an object reference {\"ref\": \"name-or-id\"} or null");
     }
 
 private:
-    const json& v_;
-    std::string where_;
+    const JValue& v_;
+    Place place_;
     const Resolver& r_;
 };
+
+std::string Dump(const JValue& v) {
+    rapidjson::StringBuffer buffer;
+    rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
+    v.Accept(writer);
+    return {buffer.GetString(), buffer.GetSize()};
+}
 
 class Builder {
 public:
     Builder(Engine& e, std::string file) : engine_(e), file_(std::move(file)) { resolver_.engine = &e; }
 
-    void BuildList(const json& list, GameObject* parent, const std::string& where) {
-        if (!list.is_array()) throw ContentError(where + ": expected a list of objects");
-        for (size_t i = 0; i < list.size(); ++i) {
-            const std::string at = where + "[" + std::to_string(i) + "]";
-            const json& entry = list[i];
-            if (!entry.is_object()) throw ContentError(at + ": expected an object");
-            if (entry.contains("expand")) {
-                Expand(entry, parent, at);
+    void BuildList(const JValue& list, GameObject* parent, const Place& where) {
+        if (!list.IsArray()) throw ContentError(where.Format() + ": expected a list of objects");
+        for (rapidjson::SizeType i = 0; i < list.Size(); ++i) {
+            const Place at = where.At(i);
+            const JValue& entry = list[i];
+            if (!entry.IsObject()) throw ContentError(at.Format() + ": expected an object");
+            if (const JValue* name = Find(entry, "expand")) {
+                Expand(entry, *name, parent, at);
                 continue;
             }
             BuildObject(entry, parent, at);
         }
     }
 
-    void Expand(const json& entry, GameObject* parent, const std::string& at) {
-        const json& name = entry["expand"];
-        if (!name.is_string()) throw ContentError(at + ".expand: expected a text");
-        auto it = Expanders().find(name.get<std::string>());
-        if (it == Expanders().end()) throw ContentError(at + ".expand: no expander '" + name.get<std::string>() + "'");
+    void Expand(const JValue& entry, const JValue& name, GameObject* parent, const Place& at) {
+        if (!name.IsString()) throw ContentError(at.Format() + ".expand: expected a text");
+        const std::string expander(Text(name));
+        auto it = Expanders().find(expander);
+        if (it == Expanders().end()) throw ContentError(at.Format() + ".expand: no expander '" + expander + "'");
         std::string error;
-        const std::string text = it->second(entry.dump(), error);
-        if (!error.empty()) throw ContentError(at + ": " + error);
-        json expanded = json::parse(text, nullptr, false);
-        if (expanded.is_discarded()) throw ContentError(at + ": the expander gave malformed output");
-        keep_.push_back(std::make_unique<json>(std::move(expanded)));
-        BuildList(*keep_.back(), parent, at + "(" + name.get<std::string>() + ")");
+        const std::string text = it->second(Dump(entry), error);
+        if (!error.empty()) throw ContentError(at.Format() + ": " + error);
+        auto doc = std::make_unique<rapidjson::Document>();
+        doc->Parse(text.c_str(), text.size());
+        if (doc->HasParseError()) throw ContentError(at.Format() + ": the expander gave malformed output");
+        keep_.push_back(std::move(doc));
+        labels_.push_back(at.Format() + "(" + expander + ")");
+        BuildList(*keep_.back(), parent, Place{nullptr, labels_.back(), 0, false});
     }
 
-    GameObject* BuildObject(const json& e, GameObject* parent, const std::string& at) {
-        auto str = [&](const char* key, const std::string& def) {
-            if (!e.contains(key)) return def;
-            if (!e[key].is_string()) throw ContentError(at + "." + key + ": expected a text");
-            return e[key].get<std::string>();
+    GameObject* BuildObject(const JValue& e, GameObject* parent, const Place& at) {
+        auto str = [&](const char* key, std::string_view def) -> std::string {
+            const JValue* v = Find(e, key);
+            if (!v) return std::string(def);
+            if (!v->IsString()) throw ContentError(at.Format() + "." + key + ": expected a text");
+            return std::string(Text(*v));
         };
         GameObject* o = engine_.NewObject(str("name", "GameObject"));
         created_.push_back(o);
         if (parent) o->SetParent(parent, false);
         o->tag = str("tag", "Untagged");
-        if (e.contains("active")) {
-            if (!e["active"].is_boolean()) throw ContentError(at + ".active: expected true or false");
-            o->SetActive(e["active"].get<bool>());
+        if (const JValue* active = Find(e, "active")) {
+            if (!active->IsBool()) throw ContentError(at.Format() + ".active: expected true or false");
+            o->SetActive(active->GetBool());
         }
         const std::string id = str("id", "");
         if (!id.empty()) {
-            if (resolver_.ids.count(id)) throw ContentError(at + ".id: the id '" + id + "' is used twice");
+            if (resolver_.ids.count(id)) throw ContentError(at.Format() + ".id: the id '" + id + "' is used twice");
             resolver_.ids[id] = o;
         }
         resolver_.names[o->name].push_back(o);
@@ -148,40 +200,44 @@ public:
         if (auto p = self.Member("position")) ReadField(*p, o->transform.localPosition);
         if (auto r = self.Member("rotation")) ReadField(*r, o->transform.localRotation);
         if (auto s = self.Member("scale")) ReadField(*s, o->transform.localScale);
-        if (e.contains("components")) {
-            const json& comps = e["components"];
-            if (!comps.is_array()) throw ContentError(at + ".components: expected a list");
-            for (size_t k = 0; k < comps.size(); ++k) {
-                const std::string cat = at + ".components[" + std::to_string(k) + "]";
-                const json& c = comps[k];
-                if (!c.is_object() || !c.contains("type") || !c["type"].is_string())
-                    throw ContentError(cat + ": a component needs a \"type\"");
-                const std::string type = c["type"].get<std::string>();
-                const TypeInfo* info = Registry::Get().Find(type);
-                if (!info) throw ContentError(cat + ".type: unknown component type '" + type + "'");
-                if (!info->create) throw ContentError(cat + ".type: '" + type + "' cannot be created");
+        if (const JValue* comps = Find(e, "components")) {
+            const Place compsAt = at.Member("components");
+            if (!comps->IsArray()) throw ContentError(compsAt.Format() + ": expected a list");
+            for (rapidjson::SizeType k = 0; k < comps->Size(); ++k) {
+                const Place cat = compsAt.At(k);
+                const JValue& c = (*comps)[k];
+                const JValue* type = Find(c, "type");
+                if (!type || !type->IsString()) throw ContentError(cat.Format() + ": a component needs a \"type\"");
+                const std::string typeName(Text(*type));
+                const TypeInfo* info = Registry::Get().Find(typeName);
+                if (!info) throw ContentError(cat.Format() + ".type: unknown component type '" + typeName + "'");
+                if (!info->create) throw ContentError(cat.Format() + ".type: '" + typeName + "' cannot be created");
                 Component* comp = o->AddComponent(*info);
-                if (c.contains("enabled")) {
-                    if (!c["enabled"].is_boolean()) throw ContentError(cat + ".enabled: expected true or false");
-                    comp->SetEnabled(c["enabled"].get<bool>());
+                if (const JValue* enabled = Find(c, "enabled")) {
+                    if (!enabled->IsBool()) throw ContentError(cat.Format() + ".enabled: expected true or false");
+                    comp->SetEnabled(enabled->GetBool());
                 }
-                if (c.contains("fields")) {
-                    if (!c["fields"].is_object()) throw ContentError(cat + ".fields: expected an object");
-                    pending_.push_back({comp, &c["fields"], cat + ".fields"});
+                if (const JValue* fields = Find(c, "fields")) {
+                    const Place fat = cat.Member("fields");
+                    if (!fields->IsObject()) throw ContentError(fat.Format() + ": expected an object");
+                    if (fields->MemberCount() > 0) pending_.push_back({comp, fields, fat.Format()});
                 }
             }
         }
-        if (e.contains("children")) BuildList(e["children"], o, at + ".children");
+        if (const JValue* children = Find(e, "children")) BuildList(*children, o, at.Member("children"));
         return o;
     }
 
     void ApplyFields() {
         for (auto& p : pending_) {
             const TypeInfo& type = p.component->type();
-            for (auto it = p.fields->begin(); it != p.fields->end(); ++it) {
-                const FieldInfo* f = type.FindField(it.key());
-                if (!f) throw ContentError(p.where + "." + it.key() + ": " + type.name + " has no field '" + it.key() + "'");
-                JsonSource src(*it, p.where + "." + it.key(), resolver_);
+            const Place root{nullptr, p.where, 0, false};
+            for (auto it = p.fields->MemberBegin(); it != p.fields->MemberEnd(); ++it) {
+                const std::string_view key = Text(it->name);
+                const Place at = root.Member(key);
+                const FieldInfo* f = type.FindField(std::string(key));
+                if (!f) throw ContentError(at.Format() + ": " + type.name + " has no field '" + std::string(key) + "'");
+                JsonSource src(it->value, at, resolver_);
                 try {
                     f->read(*p.component, src);
                 } catch (const ContentError&) {
@@ -212,8 +268,23 @@ private:
     std::string file_;
     Resolver resolver_;
     std::vector<PendingComponent> pending_;
-    std::vector<std::unique_ptr<json>> keep_;
+    std::vector<std::unique_ptr<rapidjson::Document>> keep_;
+    std::deque<std::string> labels_;  // stable: places of expanded entries point into them
 };
+
+// "line L, column C" of a byte offset, for parse errors a designer can find.
+std::string LineAndColumn(const std::string& text, size_t offset) {
+    size_t line = 1, column = 1;
+    for (size_t i = 0; i < offset && i < text.size(); ++i) {
+        if (text[i] == '\n') {
+            ++line;
+            column = 1;
+        } else {
+            ++column;
+        }
+    }
+    return "line " + std::to_string(line) + ", column " + std::to_string(column);
+}
 
 }  // namespace
 
@@ -222,7 +293,7 @@ void SceneLoader::RegisterExpander(const std::string& name, Expander expander) {
 SceneLoader::Parsed SceneLoader::Read(const std::string& sceneName) const {
     for (const auto& dir : engine_.settings().sceneDirs) {
         const auto path = dir / (sceneName + ".json");
-        std::ifstream in(path);
+        std::ifstream in(path, std::ios::binary);
         if (!in) continue;
         std::stringstream ss;
         ss << in.rdbuf();
@@ -237,14 +308,13 @@ SceneLoader::Parsed SceneLoader::ReadText(const std::string& text, const std::st
     Parsed p;
     p.file = fileLabel;
     auto doc = std::make_shared<Document>();
-    try {
-        doc->root = json::parse(text);
-    } catch (const json::parse_error& e) {
-        // The parser's message carries the line and column.
-        p.error = fileLabel + ": malformed JSON: " + e.what();
+    doc->root.Parse(text.c_str(), text.size());
+    if (doc->root.HasParseError()) {
+        p.error = fileLabel + ": malformed JSON: " + rapidjson::GetParseError_En(doc->root.GetParseError()) + " at " +
+                  LineAndColumn(text, doc->root.GetErrorOffset());
         return p;
     }
-    if (!doc->root.is_object() || !doc->root.contains("objects")) {
+    if (!doc->root.IsObject() || !Find(doc->root, "objects")) {
         p.error = fileLabel + ": a scene file is an object with a list \"objects\"";
         return p;
     }
@@ -261,8 +331,9 @@ SceneLoader::Built SceneLoader::Build(Parsed parsed) {
     }
     auto* doc = static_cast<Document*>(parsed.document.get());
     Builder builder(engine_, parsed.file);
+    const std::string label = parsed.file + ": objects";
     try {
-        builder.BuildList(doc->root["objects"], nullptr, parsed.file + ": objects");
+        builder.BuildList(*Find(doc->root, "objects"), nullptr, Place{nullptr, label, 0, false});
         builder.ApplyFields();
     } catch (const std::exception& e) {
         builder.Discard();

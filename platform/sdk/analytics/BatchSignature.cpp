@@ -1,0 +1,33 @@
+#include "platform/sdk/analytics/BatchSignature.h"
+
+#include <openssl/crypto.h>
+#include <openssl/evp.h>
+#include <openssl/hmac.h>
+
+namespace rh::sdk {
+
+namespace {
+constexpr std::string_view kPrefix = "sha256=";
+}
+
+std::string SignBody(std::string_view key, std::string_view body) {
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    HMAC(EVP_sha256(), key.data(), static_cast<int>(key.size()),
+         reinterpret_cast<const unsigned char*>(body.data()), body.size(), digest, &length);
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string out(kPrefix);
+    for (unsigned int i = 0; i < length; ++i) {
+        out += kHex[digest[i] >> 4];
+        out += kHex[digest[i] & 0xF];
+    }
+    return out;
+}
+
+bool VerifyBodySignature(std::string_view key, std::string_view body, std::string_view header) {
+    if (key.empty()) return false;
+    const std::string expected = SignBody(key, body);
+    return header.size() == expected.size() && CRYPTO_memcmp(header.data(), expected.data(), expected.size()) == 0;
+}
+
+}  // namespace rh::sdk

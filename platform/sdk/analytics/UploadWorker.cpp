@@ -1,0 +1,245 @@
+#include "platform/sdk/analytics/UploadWorker.h"
+
+#include <httplib.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <nlohmann/json.hpp>
+
+#include "platform/sdk/analytics/BatchSignature.h"
+#include "platform/sdk/analytics/EventQueue.h"
+#include "platform/sdk/analytics/EventText.h"
+#include "platform/sdk/analytics/WireFormat.h"
+
+namespace rh::sdk {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+std::chrono::nanoseconds Seconds(double s) {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::duration<double>(s));
+}
+
+std::string SecondsText(double s) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", s);
+    return text;
+}
+
+std::int64_t NowMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+struct HttpResult {
+    int status = 0;  // 0: no answer
+    std::string body;
+    std::string error;
+
+    bool Success() const { return status >= 200 && status < 300; }
+    bool Refused() const { return status >= 400 && status < 500; }
+    std::string Describe() const { return status ? "HTTP " + std::to_string(status) : error; }
+};
+
+// One collector address; signs every request body.
+class CollectorLink {
+public:
+    CollectorLink(const std::string& url, std::string key, double timeout) : key_(std::move(key)) {
+        // httplib takes only scheme, host and port; a path after them prefixes every request path.
+        const std::size_t scheme = url.find("://");
+        const std::size_t slash = url.find('/', scheme == std::string::npos ? 0 : scheme + 3);
+        const std::string base = slash == std::string::npos ? url : url.substr(0, slash);
+        if (slash != std::string::npos) prefix_ = url.substr(slash);
+        while (!prefix_.empty() && prefix_.back() == '/') prefix_.pop_back();
+        client_ = std::make_unique<httplib::Client>(base);
+        const auto whole = static_cast<time_t>(timeout);
+        const auto micro = static_cast<time_t>((timeout - static_cast<double>(whole)) * 1e6);
+        client_->set_connection_timeout(whole, micro);
+        client_->set_read_timeout(whole, micro);
+        client_->set_write_timeout(whole, micro);
+    }
+
+    HttpResult Post(const char* path, const std::string& body) {
+        if (!client_->is_valid()) return {0, {}, "invalid collector address"};
+        const httplib::Headers headers{{wire::kSignatureHeader, SignBody(key_, body)}};
+        auto answer = client_->Post((prefix_ + path).c_str(), headers, body, "application/json");
+        if (!answer) return {0, {}, "no answer: " + httplib::to_string(answer.error())};
+        return {answer->status, answer->body, {}};
+    }
+
+private:
+    std::string key_;
+    std::string prefix_;
+    std::unique_ptr<httplib::Client> client_;
+};
+
+// The collector answers an object of texts; anything else is malformed and changes nothing.
+bool ParseConfig(const std::string& body, std::map<std::string, std::string>& values, std::string& error) {
+    const auto json = nlohmann::json::parse(body, nullptr, false);
+    if (json.is_discarded()) {
+        error = "not JSON";
+        return false;
+    }
+    if (!json.is_object()) {
+        error = "not a JSON object";
+        return false;
+    }
+    for (const auto& [key, value] : json.items()) {
+        if (!value.is_string()) {
+            error = "the value of " + key + " is not a text";
+            return false;
+        }
+        values[key] = value.get<std::string>();
+    }
+    return true;
+}
+
+}  // namespace
+
+UploadWorker::UploadWorker(SdkHost& host, Options options, std::shared_ptr<std::atomic<std::int64_t>> queued)
+    : host_(host), options_(std::move(options)), queued_(std::move(queued)) {
+    thread_ = std::thread([this] { Run(); });
+}
+
+UploadWorker::~UploadWorker() {
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    wake_.notify_all();
+    thread_.join();
+}
+
+void UploadWorker::RequestInit(std::shared_ptr<Delivery> delivery, std::string sessionId, OnAnswer onAnswer) {
+    Submit({Kind::Init, std::move(delivery), std::move(sessionId), std::move(onAnswer)});
+}
+
+void UploadWorker::RequestConfig(std::shared_ptr<Delivery> delivery, OnAnswer onAnswer) {
+    Submit({Kind::Config, std::move(delivery), {}, std::move(onAnswer)});
+}
+
+void UploadWorker::Submit(Request request) {
+    {
+        std::lock_guard lock(mutex_);
+        requests_.push_back(std::move(request));
+    }
+    wake_.notify_all();
+}
+
+void UploadWorker::Run() {
+    const auto postError = [this](std::string line) {
+        SdkHost* host = &host_;
+        host_.Post([host, line = std::move(line)] { host->LogError(line); });
+    };
+    const auto answer = [](Request& request, Answer result) {
+        request.delivery->Deliver(
+            [onAnswer = std::move(request.onAnswer), result = std::move(result)] { onAnswer(result); });
+    };
+
+    CollectorLink link(options_.collectorUrl, options_.secretKey, options_.timeout);
+    std::string openError;
+    auto queue = EventQueue::Open(options_.databaseFile, openError);
+    if (!queue) postError("Analytics: the uploader cannot open the event queue: " + openError);
+
+    bool up = false;
+    int failures = 0;
+    auto nextUpload = Clock::now();
+
+    // One batch from the oldest events; returns when to look again.
+    const auto upload = [&]() -> Clock::time_point {
+        const auto now = Clock::now();
+        const auto later = now + Seconds(options_.batchInterval);
+        if (!host_.InternetReachable() || queued_->load() <= 0) return later;
+        const auto batch = queue->Oldest(options_.batchMax);
+        if (batch.empty()) return later;
+
+        std::string body = "{\"user\":";
+        AppendJsonString(body, options_.userId);
+        body += ",\"sent_at\":" + std::to_string(NowMs()) + ",\"events\":[";
+        for (std::size_t i = 0; i < batch.size(); ++i) {
+            if (i) body += ',';
+            body += batch[i].body;
+        }
+        body += "]}";
+
+        const HttpResult result = link.Post(wire::kEventsPath, body);
+        const std::string count = std::to_string(batch.size());
+        if (result.Success() || result.Refused()) {
+            *queued_ -= queue->Remove(batch.front().seq, batch.back().seq);
+            failures = 0;
+            if (result.Refused()) {
+                postError("Analytics: the collector refused a batch of " + count + " events (" + result.Describe() +
+                          "), dropped it");
+            }
+            return static_cast<int>(batch.size()) == options_.batchMax ? now : later;
+        }
+        ++failures;
+        const double wait =
+            std::min(options_.retryMax, options_.retryInitial * std::pow(2.0, std::min(failures - 1, 30)));
+        postError("Analytics: upload of " + count + " events failed (" + result.Describe() + "), next try in " +
+                  SecondsText(wait) + " s");
+        return now + Seconds(wait);
+    };
+
+    const auto handle = [&](Request& request) {
+        if (request.kind == Kind::Init) {
+            std::string body = "{\"user\":";
+            AppendJsonString(body, options_.userId);
+            body += ",\"session\":";
+            AppendJsonString(body, request.sessionId);
+            body += ",\"sdk\":";
+            AppendJsonString(body, wire::kSdkVersion);
+            body += '}';
+            const HttpResult result = link.Post(wire::kInitPath, body);
+            if (result.Success()) {
+                up = true;
+                nextUpload = Clock::now();
+                answer(request, {true, {}, {}});
+            } else {
+                answer(request, {false, result.Describe(), {}});
+            }
+            return;
+        }
+        std::string body = "{\"user\":";
+        AppendJsonString(body, options_.userId);
+        body += '}';
+        const HttpResult result = link.Post(wire::kConfigPath, body);
+        Answer config;
+        if (!result.Success()) {
+            config.error = result.Describe();
+        } else if (!ParseConfig(result.body, config.values, config.error)) {
+            config.error = "malformed answer: " + config.error;
+        } else {
+            config.ok = true;
+            if (queue) queue->SaveRemoteConfig(config.values);
+        }
+        answer(request, std::move(config));
+    };
+
+    std::unique_lock lock(mutex_);
+    while (!stopping_) {
+        if (!requests_.empty()) {
+            Request request = std::move(requests_.front());
+            requests_.pop_front();
+            lock.unlock();
+            handle(request);
+            lock.lock();
+        } else if (up && queue && Clock::now() >= nextUpload) {
+            lock.unlock();
+            nextUpload = upload();
+            lock.lock();
+        } else if (up && queue) {
+            wake_.wait_until(lock, nextUpload);
+        } else {
+            wake_.wait(lock);
+        }
+    }
+    for (Request& request : requests_) answer(request, {false, "the SDK is shutting down", {}});
+    requests_.clear();
+}
+
+}  // namespace rh::sdk

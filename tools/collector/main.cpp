@@ -1,0 +1,133 @@
+// railhop-collector: receives the game's analytics batches, serves its remote configuration and prints
+// the funnel report.
+//
+//   railhop-collector serve --db FILE --key-file FILE [--config FILE] [--host 127.0.0.1] [--port 8765]
+//                           [--verbose]
+//   railhop-collector report --db FILE
+#include <csignal>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <mutex>
+#include <sstream>
+#include <string>
+
+#include "tools/collector/CollectorServer.h"
+#include "tools/collector/CollectorService.h"
+#include "tools/collector/CollectorStore.h"
+#include "tools/collector/FunnelReport.h"
+#include "tools/collector/RemoteConfigFile.h"
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: railhop-collector serve --db FILE --key-file FILE [--config FILE] [--host HOST] [--port PORT] "
+    "[--verbose]\n"
+    "       railhop-collector report --db FILE\n";
+
+int Usage(const std::string& problem) {
+    std::cerr << "railhop-collector: " << problem << '\n' << kUsage;
+    return 2;
+}
+
+// --name value pairs and --flag switches after the command word.
+bool ParseOptions(int argc, char** argv, std::map<std::string, std::string>& options, std::string& problem) {
+    for (int i = 2; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg.rfind("--", 0) != 0) {
+            problem = "unexpected argument " + arg;
+            return false;
+        }
+        if (arg == "--verbose") {
+            options[arg] = "1";
+        } else if (i + 1 < argc) {
+            options[arg] = argv[++i];
+        } else {
+            problem = arg + " needs a value";
+            return false;
+        }
+    }
+    return true;
+}
+
+int Report(std::map<std::string, std::string>& options) {
+    if (!options.count("--db")) return Usage("report needs --db");
+    rh::collector::FunnelReport report;
+    std::string error;
+    if (!rh::collector::FunnelReport::Build(options["--db"], report, error)) {
+        std::cerr << "railhop-collector: cannot read " << options["--db"] << ": " << error << '\n';
+        return 1;
+    }
+    std::cout << report.Text();
+    return 0;
+}
+
+int Serve(std::map<std::string, std::string>& options) {
+    if (!options.count("--db") || !options.count("--key-file")) return Usage("serve needs --db and --key-file");
+    std::ifstream keyFile(options["--key-file"], std::ios::binary);
+    std::ostringstream keyText;
+    keyText << keyFile.rdbuf();
+    std::string key = keyText.str();
+    while (!key.empty() && (key.back() == '\n' || key.back() == '\r')) key.pop_back();
+    if (!keyFile || key.empty()) {
+        std::cerr << "railhop-collector: no secret key in " << options["--key-file"] << '\n';
+        return 1;
+    }
+    int port = 8765;
+    if (options.count("--port")) {
+        try {
+            port = std::stoi(options["--port"]);
+        } catch (const std::exception&) {
+            return Usage("--port needs a number");
+        }
+    }
+    const std::string host = options.count("--host") ? options["--host"] : "127.0.0.1";
+
+    std::mutex logMutex;
+    const auto log = [&logMutex](std::string_view line) {
+        std::lock_guard lock(logMutex);
+        std::cerr << "railhop-collector: " << line << std::endl;
+    };
+    std::string error;
+    auto store = rh::collector::CollectorStore::Open(options["--db"], error);
+    if (!store) {
+        std::cerr << "railhop-collector: cannot open " << options["--db"] << ": " << error << '\n';
+        return 1;
+    }
+    rh::collector::RemoteConfigFile config(options.count("--config") ? options["--config"] : "", log);
+    rh::collector::CollectorService service(*store, config, key, log, options.count("--verbose") > 0);
+
+    // SIGINT and SIGTERM end the service; every thread started from here on has them blocked.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+
+    rh::collector::CollectorServer server(service);
+    const int bound = server.Start(host, port);
+    if (bound == 0) {
+        std::cerr << "railhop-collector: cannot listen on " << host << ':' << port << '\n';
+        return 1;
+    }
+    std::cout << "railhop-collector: listening on http://" << host << ':' << bound << std::endl;
+    int signal = 0;
+    sigwait(&stopSignals, &signal);
+    server.Stop();
+    std::cout << "railhop-collector: stopped, " << store->EventCount() << " events stored" << std::endl;
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) return Usage("no command");
+    const std::string command = argv[1];
+    std::map<std::string, std::string> options;
+    std::string problem;
+    if (!ParseOptions(argc, argv, options, problem)) return Usage(problem);
+    if (command == "serve") return Serve(options);
+    if (command == "report") return Report(options);
+    return Usage("unknown command " + command);
+}
