@@ -14,11 +14,11 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
+#include "app/Game.h"
 #include "platform/desktop/Client.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Host.h"
 #include "platform/engine/Registry.h"
-#include "platform/engine/Service.h"
 
 namespace {
 
@@ -120,7 +120,7 @@ std::string BusyLevel() {
 struct Run {
     std::filesystem::path dir;
     std::unique_ptr<rh::Host> host;
-    std::unique_ptr<rh::ServiceSet> services;
+    std::unique_ptr<rh::Game> game;
     std::unique_ptr<rh::desktop::Client> client;
 };
 
@@ -145,14 +145,15 @@ std::unique_ptr<Run> Start(std::string& error) {
     run->host->out = [&error](const std::string& line) {
         if (line.find(" E ") != std::string::npos) error += line + "\n";
     };
-    run->services = std::make_unique<rh::ServiceSet>(*run->host);
+    run->game = std::make_unique<rh::Game>(*run->host);
     rh::desktop::ClientSettings settings;
     settings.window.vsync = false;
     settings.frameCap = 0;
     settings.openLinks = false;
     run->client = rh::desktop::Client::Open(*run->host, settings, error);
     if (!run->client) return nullptr;
-    if (!run->host->engine().LoadSceneNow(scene)) {
+    run->game->Start(scene);
+    if (run->host->engine().activeSceneName() != scene) {
         error = "scene " + scene + " did not load: " + error;
         return nullptr;
     }
@@ -186,8 +187,7 @@ void BM_PlayBusyLevel(benchmark::State& state) {
     state.counters["drawn"] = stats.meshInstances;
     state.counters["draw_calls"] = stats.drawCalls;
     run->client.reset();
-    run->host->engine().Clear();  // scene objects go before the services they use
-    run->services.reset();
+    run->game.reset();
     std::error_code ec;
     std::filesystem::remove_all(run->dir, ec);
 }

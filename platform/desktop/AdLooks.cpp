@@ -57,12 +57,18 @@ void AppendBanner(const BannerLook& b, std::vector<UiDraw>& ui) {
     if (r.w <= 0 || r.h <= 0) return;
     ui.push_back(Box(r, Hex(0xffffff, 0.97f), std::min(6.0f, r.h * 0.12f)));
     // The badge every test creative carries, then its label.
-    const float pad = std::max(2.0f, r.h * 0.1f);
-    const UiRect badge{r.x + pad, r.y + pad, std::min(r.h - 2 * pad, r.w * 0.25f) * 1.15f, r.h - 2 * pad};
+    // A small badge in the top left corner, whatever the banner's shape (a strip or a rectangle), and
+    // the label beside it or, on a tall one, in the middle.
+    const float pad = std::clamp(r.h * 0.1f, 2.0f, 6.0f);
+    const float badgeH = std::min(r.h - 2 * pad, 44.0f);
+    const UiRect badge{r.x + pad, r.y + pad, badgeH * 1.15f, badgeH};
     ui.push_back(Box(badge, Hex(0xffc928), 4));
     ui.push_back(Label(badge, "Ad", badge.h * 0.45f, Hex(0x17325c)));
-    const UiRect text{badge.x + badge.w + pad * 1.5f, r.y, r.x + r.w - (badge.x + badge.w + pad * 2.5f), r.h};
-    ui.push_back(Label(text, b.label, r.h * 0.36f, Hex(0x3a3f4a), TextAlign::Left));
+    const float textSize = std::min(r.h * 0.36f, 28.0f);
+    const bool strip = r.h <= badgeH + 2 * pad + 1;
+    const UiRect text = strip ? UiRect{badge.x + badge.w + pad * 1.5f, r.y, r.x + r.w - (badge.x + badge.w + pad * 2.5f), r.h}
+                              : UiRect{r.x + pad, r.y + badgeH + pad, r.w - 2 * pad, r.h - badgeH - 2 * pad};
+    ui.push_back(Label(text, b.label, textSize, Hex(0x3a3f4a), strip ? TextAlign::Left : TextAlign::Center));
 }
 
 void AppendFullScreenAd(const FullScreenAdLook& ad, std::vector<UiDraw>& ui) {
@@ -101,7 +107,7 @@ void AppendDialog(const DialogLook& d, float screenWidth, float screenHeight, st
     if (p.w <= 0 || p.h <= 0) return;
     const float unit = screenHeight / 720.0f;
     ui.push_back(Box({0, 0, screenWidth, screenHeight}, Hex(0x000000, 0.5f)));
-    ui.push_back(Box(p, Hex(0xffffff, 0.98f), 24 * unit));
+    ui.push_back(Box(p, Hex(0xffffff), 24 * unit));
     const float titleSize = 34 * unit, textSize = 22 * unit;
     ui.push_back(Label({p.x, p.y + 16 * unit, p.w, 56 * unit}, d.title, titleSize, Hex(0x17325c)));
     // About half a font size per character of DejaVu Sans Bold.

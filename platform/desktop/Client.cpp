@@ -29,18 +29,6 @@ bool ParseFloat(const std::string& s, float& out) {
 
 }  // namespace
 
-// Counts the time the physics world takes inside the engine's frame, around whatever world is in place.
-class Client::TimedPhysics final : public PhysicsHook {
-public:
-    PhysicsHook* inner = nullptr;
-    double ms = 0;
-    void Step(float dt) override {
-        const auto start = Clock::now();
-        inner->Step(dt);
-        ms += Ms(Clock::now() - start);
-    }
-};
-
 Client::Client(Host& host, const ClientSettings& settings) : host_(host), settings_(settings) {}
 
 std::unique_ptr<Client> Client::Open(Host& host, const ClientSettings& settings, std::string& error) {
@@ -62,7 +50,6 @@ std::unique_ptr<Client> Client::Open(Host& host, const ClientSettings& settings,
     for (auto& o : c->overlays_) c->controls_->AddOverlay(o.get());
     c->rumble_ = std::make_unique<ControllerRumble>();
     c->haptics_ = BridgeHaptics(*c->rumble_, [&host] { return host.RealTime(); });
-    c->physics_ = std::make_unique<TimedPhysics>();
     if (settings.openLinks) {
         engine.app().urlOpener = [](const std::string& url) { SDL_OpenURL(url.c_str()); };
     }
@@ -73,7 +60,6 @@ std::unique_ptr<Client> Client::Open(Host& host, const ClientSettings& settings,
 Client::~Client() {
     Engine& engine = host_.engine();
     // Everything the game was given goes back before the window and the mixer go.
-    if (engine.physics() == physics_.get()) engine.SetPhysics(physics_->inner);
     if (engine.audio().output() == audio_.get()) engine.audio().SetOutput(nullptr);
     engine.app().urlOpener = nullptr;
     haptics_.reset();
@@ -163,12 +149,6 @@ bool Client::Frame() {
     controls_->Update(realDt);
     rumble_->Update(host_.RealTime());
 
-    // The physics world may arrive or change with a scene; time whichever is in place.
-    if (engine.physics() != nullptr && engine.physics() != physics_.get()) {
-        physics_->inner = engine.physics();
-        engine.SetPhysics(physics_.get());
-    }
-    physics_->ms = 0;
     const auto tickStart = Clock::now();
     host_.Tick(realDt);
     const auto tickEnd = Clock::now();
@@ -188,7 +168,8 @@ bool Client::Frame() {
         window_->SwapBuffers();
     }
     const auto end = Clock::now();
-    times_.physics = physics_->ms;
+    // Zero when the game stood still in the background: no step ran.
+    times_.physics = host_.inForeground() ? engine.time().physicsSeconds * 1000.0 : 0.0;
     times_.engine = Ms(tickEnd - tickStart) - times_.physics;
     times_.draw = Ms(end - tickEnd);
     times_.total = Ms(end - start);

@@ -71,7 +71,6 @@ public:
     MixerAudio& audio() { return *audio_; }
 
 private:
-    class TimedPhysics;
     struct Shot {
         double at;
         std::filesystem::path file;
@@ -90,7 +89,6 @@ private:
     std::unique_ptr<MixerAudio> audio_;
     std::unique_ptr<Controls> controls_;
     std::unique_ptr<ControllerRumble> rumble_;
-    std::unique_ptr<TimedPhysics> physics_;
     std::vector<std::unique_ptr<ScreenOverlay>> overlays_;
     std::unique_ptr<HapticsBridge> haptics_;
     RenderFrame frame_;

@@ -318,7 +318,10 @@ void Controls::Decorate(RenderFrame& frame) const {
     }
     if (Steering() && !OverlayModal()) {
         const StickPlace p = StickAt();
-        const glm::vec2 knob = p.centre + glm::vec2(Stick().x, -Stick().y) * p.radius;
+        // The knob shows what the character is given, a script's `move` included.
+        glm::vec2 value = engine_.input().stick;
+        if (glm::length(value) > 1.0f) value = glm::normalize(value);
+        const glm::vec2 knob = p.centre + glm::vec2(value.x, -value.y) * p.radius;
         const float knobRadius = p.radius * 0.43f;
         UiDraw base;
         base.kind = UiKind::Image;

@@ -182,15 +182,15 @@ TEST_F(ClientTest, WindowCommandsActThroughTheWindowsOwnInput) {
     EXPECT_TRUE(host->engine().quitRequested());
 }
 
-TEST_F(ClientTest, PhysicsIsTimedInPlaceAndEverythingLentIsGivenBack) {
+TEST_F(ClientTest, ThePhysicsWorldStaysTheEnginesOwnAndEverythingLentIsGivenBack) {
     for (int i = 0; i < 200 && physics.steps == 0; ++i) Frames(1);
-    EXPECT_GT(physics.steps, 0) << "the world still steps, through the timer";
-    EXPECT_NE(host->engine().physics(), &physics);
+    EXPECT_GT(physics.steps, 0);
+    // Layers find their world through the engine; the client must not stand in its place.
+    EXPECT_EQ(host->engine().physics(), &physics);
     EXPECT_GE(client->LastFrame().physics, 0.0);
     // One-shot sounds end when their clip does, as the mixer plays it.
     EXPECT_DOUBLE_EQ(host->engine().audio().ClipLength("click"), SynthesiseClip("click", 44100).Seconds());
     client.reset();
-    EXPECT_EQ(host->engine().physics(), &physics);
     EXPECT_EQ(host->engine().audio().output(), nullptr);
     for (int i = 0; i < 3; ++i) host->Tick(1.0 / 60);  // the game runs on without its window
 }

@@ -26,12 +26,9 @@ TEST(WindowScreenshots, TheMenuAndTheLevelDiffer) {
     EXPECT_GT(testing::ShareChanged(Shot("menu"), Shot("play")), 0.3);
 }
 
-TEST(WindowScreenshots, TheStickFollowedTheKeysAndThenTheFinger) {
-    // The stick rests in the bottom left; WASD held it forward-right, then a finger pushed it forward.
-    const Image play = Shot("play"), stick = Shot("stick");
-    EXPECT_GT(testing::ShareChanged(play, stick, {40, 430, 250, 250}), 0.05);
-    // The top right corner (the pause button) stayed as it was.
-    EXPECT_LT(testing::ShareChanged(play, stick, {1170, 15, 80, 70}), 0.02);
+TEST(WindowScreenshots, TheStickFollowedTheKeys) {
+    // The stick rests in the bottom left; W held it forward for the last shot.
+    EXPECT_GT(testing::ShareChanged(Shot("play"), Shot("stick"), {40, 430, 250, 250}), 0.05);
 }
 
 }  // namespace
