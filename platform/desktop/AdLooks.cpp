@@ -55,7 +55,7 @@ std::string WrapText(const std::string& text, std::size_t maxChars) {
 void AppendBanner(const BannerLook& b, std::vector<UiDraw>& ui) {
     const UiRect& r = b.rect;
     if (r.w <= 0 || r.h <= 0) return;
-    ui.push_back(Box(r, Hex(0xffffff, 0.97f), std::min(6.0f, r.h * 0.12f)));
+    ui.push_back(Box(r, Hex(0xffffff), std::min(6.0f, r.h * 0.12f)));
     // The badge every test creative carries, then its label.
     // A small badge in the top left corner, whatever the banner's shape (a strip or a rectangle), and
     // the label beside it or, on a tall one, in the middle.
