@@ -80,32 +80,25 @@ void Client::HandleWindowEvent(const InputEvent& e) {
     switch (e.type) {
         case InputEventType::Quit:
             quit_ = true;
-            break;
-        case InputEventType::FocusLost:
-            focused_ = false;
-            controls_->ReleaseAll();
-            ApplyForeground();
-            break;
-        case InputEventType::FocusGained:
-            focused_ = true;
-            ApplyForeground();
-            break;
-        case InputEventType::Minimised:
-            minimised_ = true;
-            controls_->ReleaseAll();
-            ApplyForeground();
-            break;
-        case InputEventType::Restored:
-            minimised_ = false;
-            ApplyForeground();
-            break;
+            return;
         case InputEventType::Resized:
             SetScreenSize(e.width, e.height);
+            return;
+        case InputEventType::FocusLost:
+        case InputEventType::FocusGained:
+            focused_ = e.type == InputEventType::FocusGained;
+            break;
+        case InputEventType::Minimised:
+        case InputEventType::Restored:
+            minimised_ = e.type == InputEventType::Minimised;
             break;
         default:
             controls_->Handle(e);
-            break;
+            return;
     }
+    // Away from the window nothing stays held: keys and fingers let go, without a click.
+    if (!focused_ || minimised_) controls_->ReleaseAll();
+    ApplyForeground();
 }
 
 void Client::ScreenshotAt(double seconds, std::filesystem::path file) { shots_.push_back({seconds, std::move(file)}); }

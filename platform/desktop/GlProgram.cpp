@@ -1,9 +1,20 @@
 #include "platform/desktop/GlProgram.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace rh::desktop {
 namespace {
+
+// The driver's message about a shader or a program (the same two calls, one pair for each kind).
+template <class GetIv, class GetLog>
+std::string InfoLog(GLuint id, GetIv getIv, GetLog getLog) {
+    GLint length = 0;
+    getIv(id, GL_INFO_LOG_LENGTH, &length);
+    std::vector<char> text(static_cast<std::size_t>(std::max(length, 0)) + 1, '\0');
+    getLog(id, length, nullptr, text.data());
+    return text.data();
+}
 
 GLuint Compile(GLenum type, const char* source, std::string& log) {
     const GLuint shader = glCreateShader(type);
@@ -12,11 +23,7 @@ GLuint Compile(GLenum type, const char* source, std::string& log) {
     GLint ok = 0;
     glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
     if (ok == 0) {
-        GLint length = 0;
-        glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &length);
-        std::vector<char> text(static_cast<std::size_t>(length) + 1, '\0');
-        glGetShaderInfoLog(shader, length, nullptr, text.data());
-        log = text.data();
+        log = InfoLog(shader, glGetShaderiv, glGetShaderInfoLog);
         glDeleteShader(shader);
         return 0;
     }
@@ -52,11 +59,7 @@ bool GlProgram::Build(const char* name, const char* vertexSource, const char* fr
     GLint ok = 0;
     glGetProgramiv(id_, GL_LINK_STATUS, &ok);
     if (ok == 0) {
-        GLint length = 0;
-        glGetProgramiv(id_, GL_INFO_LOG_LENGTH, &length);
-        std::vector<char> text(static_cast<std::size_t>(length) + 1, '\0');
-        glGetProgramInfoLog(id_, length, nullptr, text.data());
-        error = std::string(name) + " link: " + text.data();
+        error = std::string(name) + " link: " + InfoLog(id_, glGetProgramiv, glGetProgramInfoLog);
         glDeleteProgram(id_);
         id_ = 0;
         return false;

@@ -12,15 +12,20 @@
 
 namespace rh::desktop::testing {
 
+// 640x360 without vsync, so tests never wait for a display.
+inline std::unique_ptr<Window> OpenTestWindow(std::string& error) {
+    WindowSettings w;
+    w.width = 640;
+    w.height = 360;
+    w.vsync = false;
+    return Window::Open(w, error);
+}
+
 class GlWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        WindowSettings w;
-        w.width = 640;
-        w.height = 360;
-        w.vsync = false;
         std::string error;
-        window = Window::Open(w, error);
+        window = OpenTestWindow(error);
         ASSERT_TRUE(window) << error;
         renderer = Renderer::Create(RendererSettings{}, error);
         ASSERT_TRUE(renderer) << error;

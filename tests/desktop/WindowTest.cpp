@@ -7,6 +7,7 @@
 #include "platform/desktop/ControllerRumble.h"
 #include "platform/desktop/Window.h"
 #include "platform/desktop/testing/VirtualGamepad.h"
+#include "tests/desktop/GlWindow.h"
 
 namespace rh::desktop {
 namespace {
@@ -14,12 +15,8 @@ namespace {
 class WindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        WindowSettings s;
-        s.width = 640;
-        s.height = 360;
-        s.vsync = false;
         std::string error;
-        window = Window::Open(s, error);
+        window = testing::OpenTestWindow(error);
         ASSERT_TRUE(window) << error;
         window->PumpEvents();  // what the system says about a new window
     }
