@@ -16,8 +16,10 @@ int MixVolume(float volume) { return static_cast<int>(std::clamp(volume, 0.0f, 1
 
 }  // namespace
 
-MixerAudio::MixerAudio(const MixerAudioSettings& settings) : frequency_(settings.frequency) {
-    auto log = settings.log ? settings.log : [](const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); };
+MixerAudio::MixerAudio(const MixerAudioSettings& settings)
+    : frequency_(settings.frequency),
+      log_(settings.log ? settings.log : [](const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); }) {
+    const auto& log = log_;
     std::string error;
     if (TryOpen(settings.driver, error)) return;
     std::string fallbackError;
@@ -95,7 +97,10 @@ int MixerAudio::ChannelOf(int voice) const {
 int MixerAudio::Play(const std::string& clip, float volume, bool loop) {
     if (!open_) return -1;
     auto it = clips_.find(clip);
-    if (it == clips_.end()) return -1;
+    if (it == clips_.end()) {
+        if (missing_.insert(clip).second) log_("Audio: the game has no sound called '" + clip + "'");
+        return -1;
+    }
     int ch = Mix_PlayChannel(-1, it->second, loop ? -1 : 0);
     if (ch < 0 && static_cast<int>(channelVoice_.size()) < kMaxChannels) {
         // Every channel busy: open more rather than drop the sound.

@@ -43,7 +43,7 @@ public:
     bool HasClip(const std::string& name) const { return clips_.count(name) != 0; }
 
     // A voice stays playing while paused; it ends when a one-shot clip finishes or when stopped.
-    // An unknown clip, or a voice id that has ended, is ignored.
+    // An unknown clip is logged once and not played; a voice id that has ended is ignored.
     int Play(const std::string& clip, float volume, bool loop) override;
     void Stop(int voice) override;
     void SetVolume(int voice, float volume) override;
@@ -63,6 +63,8 @@ private:
     int ChannelOf(int voice) const;
 
     int frequency_;
+    std::function<void(const std::string&)> log_;
+    std::unordered_set<std::string> missing_;  // unknown clips already logged
     bool open_ = false;
     std::string driverName_;
     std::unordered_map<std::string, Mix_Chunk*> clips_;

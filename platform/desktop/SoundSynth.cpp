@@ -180,22 +180,51 @@ SoundClip GameMusic(int rate) {
         }
         for (int n : chords[bar]) track.Add(t0, 4 * beat + 0.2, Pad(NoteHz(n - 12), 0.05, 4 * beat + 0.2));
     }
-    return {"music_game", rate, track.Finish(0.7), true};
+    return {"music_gameplay", rate, track.Finish(0.7), true};
+}
+
+// The splash's opening: the menu's chords once through, each struck and held, ending on a ringing C.
+SoundClip IntroMusic(int rate) {
+    const double beat = 60.0 / 100.0;
+    Track track(9 * beat, rate, false);
+    const int chords[4][3] = {{60, 64, 67}, {53, 57, 60}, {55, 59, 62}, {60, 64, 72}};
+    for (int bar = 0; bar < 4; ++bar) {
+        const double t0 = bar * 2 * beat, length = bar == 3 ? 3 * beat : 2 * beat + 0.2;
+        for (int n : chords[bar]) {
+            track.Add(t0, length, Pad(NoteHz(n), 0.12, length));
+            track.Add(t0 + 0.03 * (n % 3), 1.4, Pluck(NoteHz(n + 12), 0.18, 0.5));
+        }
+        track.Add(t0, 2 * beat, Bass(NoteHz(chords[bar][0] - 12), 0.28, 0.6));
+    }
+    return {"music_intro", rate, track.Finish(0.7), false};
 }
 
 SoundClip Effect(std::string_view name, int rate) {
     SoundClip clip{std::string(name), rate, {}, false};
-    if (name == "click") {
+    if (name == "click" || name == "level_select") {
+        // The level buttons click a little lower and softer than the rest.
+        const bool soft = name == "level_select";
         Track t(0.07, rate, false);
-        t.Add(0, 0.06, Pluck(1750, 0.6, 0.018));
-        t.Add(0, 0.02, Hiss(0.5, 0.004, 3));
+        t.Add(0, 0.06, Pluck(soft ? 1250 : 1750, soft ? 0.45 : 0.6, 0.018));
+        t.Add(0, 0.02, Hiss(soft ? 0.3 : 0.5, 0.004, 3));
+        clip.samples = t.Finish(soft ? 0.5 : 0.6);
+    } else if (name == "ok") {
+        Track t(0.3, rate, false);
+        t.Add(0, 0.25, Pluck(NoteHz(88), 0.45, 0.06));
+        t.Add(0.07, 0.22, Pluck(NoteHz(93), 0.45, 0.08));
         clip.samples = t.Finish(0.6);
+    } else if (name == "play") {
+        Track t(0.6, rate, false);
+        const int run[4] = {72, 76, 79, 84};
+        for (int i = 0; i < 4; ++i) t.Add(i * 0.05, 0.45, Pluck(NoteHz(run[i]), 0.35, 0.12));
+        t.Add(0.15, 0.42, Pad(NoteHz(84), 0.12, 0.42));
+        clip.samples = t.Finish(0.7);
     } else if (name == "checkpoint") {
         Track t(0.75, rate, false);
         t.Add(0, 0.7, Pluck(NoteHz(88), 0.5, 0.18));
         t.Add(0.09, 0.65, Pluck(NoteHz(95), 0.5, 0.22));
         clip.samples = t.Finish(0.75);
-    } else if (name == "win") {
+    } else if (name == "win" || name == "game_win") {
         Track t(1.6, rate, false);
         const int run[4] = {72, 76, 79, 84};
         for (int i = 0; i < 4; ++i) t.Add(i * 0.11, 0.9, Pluck(NoteHz(run[i]), 0.35, 0.25));
@@ -256,15 +285,17 @@ void PutTag(std::vector<std::uint8_t>& out, const char* tag) {
 }  // namespace
 
 const std::vector<std::string>& GameClipNames() {
-    static const std::vector<std::string> names{"click", "checkpoint", "win",        "fail",      "trolley",
-                                                "pickup", "jump",      "music_menu", "music_game"};
+    static const std::vector<std::string> names{
+        "click",  "ok",   "play",        "level_select", "checkpoint", "win",           "game_win",
+        "fail",   "trolley", "pickup",   "jump",         "music_intro", "music_menu", "music_gameplay"};
     return names;
 }
 
 SoundClip SynthesiseClip(std::string_view name, int sampleRate) {
     if (sampleRate < 8000) return {std::string(name), sampleRate, {}, false};
     if (name == "music_menu") return MenuMusic(sampleRate);
-    if (name == "music_game") return GameMusic(sampleRate);
+    if (name == "music_gameplay") return GameMusic(sampleRate);
+    if (name == "music_intro") return IntroMusic(sampleRate);
     return Effect(name, sampleRate);
 }
 

@@ -20,7 +20,9 @@ struct SoundClip {
     double Seconds() const { return sampleRate > 0 ? static_cast<double>(samples.size()) / sampleRate : 0.0; }
 };
 
-// "click", "checkpoint", "win", "fail", "trolley", "pickup", "jump", "music_menu", "music_game".
+// The names the game's scenes play: "click", "ok", "play", "level_select", "checkpoint", "win" (and
+// "game_win", the same), "fail", "trolley" (a loop), "pickup", "jump", "music_intro" (once, at the splash),
+// "music_menu" and "music_gameplay" (loops).
 const std::vector<std::string>& GameClipNames();
 
 // No samples for a name the game does not have.

@@ -47,7 +47,7 @@ public:
 
 constexpr const char* kScene = R"({"objects": [
   {"name": "Probe", "components": [{"type": "PauseProbe"}]},
-  {"name": "Music", "components": [{"type": "AudioSource", "fields": {"clip": "music_game", "loop": true, "playOnAwake": true}}]},
+  {"name": "Music", "components": [{"type": "AudioSource", "fields": {"clip": "music_gameplay", "loop": true, "playOnAwake": true}}]},
   {"name": "Main Camera", "position": [0, 3, -8], "components": [{"type": "Camera"}]},
   {"name": "Ground", "scale": [20, 0.5, 20], "components": [{"type": "MeshRenderer", "fields": {"color": "#5fae5a"}}]},
   {"name": "GamePlayUI", "components": [{"type": "Canvas", "fields": {"referenceResolution": [1280, 720]}}], "children": [
@@ -114,7 +114,7 @@ protected:
 TEST_F(ClientTest, TheGameStandsStillWhileTheWindowIsAwayAndItsSoundIsHeld) {
     Frames(3);
     EXPECT_EQ(host->engine().audio().output(), &client->audio());
-    EXPECT_TRUE(HasLine("P music_game"));
+    EXPECT_TRUE(HasLine("P music_gameplay"));
     using Words = std::vector<std::string>;
     for (const auto& [away, back] : {std::pair<Words, Words>{{"focus", "lost"}, {"focus", "gained"}},
                                      std::pair<Words, Words>{{"minimise"}, {"restore"}}}) {

@@ -45,12 +45,16 @@ TEST(SoundSynth, LoopsRunOnSeamlesslyAndEffectsStartAndEndInSilence) {
         } else {
             EXPECT_LT(std::abs(s.front()), 200) << name;
             EXPECT_LT(std::abs(s.back()), 200) << name;
-            EXPECT_LT(clip.Seconds(), 3.0) << name;
+            if (name.rfind("music_", 0) != 0) {
+                EXPECT_LT(clip.Seconds(), 3.0) << name << " is an effect";
+            }
         }
     }
     EXPECT_TRUE(SynthesiseClip("music_menu").loops);
-    EXPECT_TRUE(SynthesiseClip("music_game").loops);
-    EXPECT_NE(SynthesiseClip("music_menu").samples, SynthesiseClip("music_game").samples);
+    EXPECT_TRUE(SynthesiseClip("music_gameplay").loops);
+    EXPECT_FALSE(SynthesiseClip("music_intro").loops) << "the splash plays it once";
+    EXPECT_NE(SynthesiseClip("music_menu").samples, SynthesiseClip("music_gameplay").samples);
+    EXPECT_NE(SynthesiseClip("click").samples, SynthesiseClip("level_select").samples);
 }
 
 TEST(SoundSynth, ClipsBecomeWaveFilesTheMixerReads) {
@@ -89,6 +93,10 @@ TEST_F(MixerTest, VoicesPlayStopAndEndWithTheirClip) {
         EXPECT_NEAR(lengths[name], SynthesiseClip(name).Seconds(), 1e-9) << name;
     }
     EXPECT_LT(mixer->Play("no such clip", 1, false), 0);
+    EXPECT_LT(mixer->Play("no such clip", 1, false), 0);
+    ASSERT_EQ(log.size(), 1u) << "said once";
+    EXPECT_EQ(log[0], "Audio: the game has no sound called 'no such clip'");
+    log.clear();
     const int music = mixer->Play("music_menu", 0.5f, true);
     const int click = mixer->Play("click", 1, false);
     ASSERT_GE(music, 0);
@@ -102,7 +110,7 @@ TEST_F(MixerTest, VoicesPlayStopAndEndWithTheirClip) {
     mixer->Stop(music);
     EXPECT_FALSE(mixer->IsPlaying(music));
     // An ended voice's id stays dead even when its channel plays something new.
-    const int next = mixer->Play("music_game", 1, true);
+    const int next = mixer->Play("music_gameplay", 1, true);
     EXPECT_FALSE(mixer->IsPlaying(music));
     EXPECT_TRUE(mixer->IsPlaying(next));
     mixer->SetPaused(music, true);  // ignored
