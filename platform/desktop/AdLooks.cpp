@@ -19,7 +19,8 @@ UiDraw Box(const UiRect& r, glm::vec4 color, float radius = 0) {
     return d;
 }
 
-UiDraw Label(const UiRect& r, std::string text, float size, glm::vec4 color, TextAlign align = TextAlign::Center) {
+UiDraw Label(const UiRect& r, std::string text, float size, glm::vec4 color,
+             TextAlign align = TextAlign::Center) {
     UiDraw d = Box(r, color);
     d.kind = UiKind::Text;
     d.text = std::move(text);
@@ -66,8 +67,9 @@ void AppendBanner(const BannerLook& b, std::vector<UiDraw>& ui) {
     ui.push_back(Label(badge, "Ad", badge.h * 0.45f, Hex(0x17325c)));
     const float textSize = std::min(r.h * 0.36f, 28.0f);
     const bool strip = r.h <= badgeH + 2 * pad + 1;
-    const UiRect text = strip ? UiRect{badge.x + badge.w + pad * 1.5f, r.y, r.x + r.w - (badge.x + badge.w + pad * 2.5f), r.h}
-                              : UiRect{r.x + pad, r.y + badgeH + pad, r.w - 2 * pad, r.h - badgeH - 2 * pad};
+    const UiRect text =
+        strip ? UiRect{badge.x + badge.w + pad * 1.5f, r.y, r.x + r.w - (badge.x + badge.w + pad * 2.5f), r.h}
+              : UiRect{r.x + pad, r.y + badgeH + pad, r.w - 2 * pad, r.h - badgeH - 2 * pad};
     ui.push_back(Label(text, b.label, textSize, Hex(0x3a3f4a), strip ? TextAlign::Left : TextAlign::Center));
 }
 
@@ -79,7 +81,8 @@ void AppendFullScreenAd(const FullScreenAdLook& ad, std::vector<UiDraw>& ui) {
     // A lighter card in the middle, so the creative reads as something shown rather than an empty screen.
     const UiRect card{a.x + a.w * 0.2f, a.y + a.h * 0.2f, a.w * 0.6f, a.h * 0.6f};
     ui.push_back(Box(card, Hex(0x2a3356), 28 * unit));
-    ui.push_back(Label({card.x, card.y + card.h * 0.18f, card.w, card.h * 0.3f}, ad.title, 56 * unit, Hex(0xffffff)));
+    ui.push_back(
+        Label({card.x, card.y + card.h * 0.18f, card.w, card.h * 0.3f}, ad.title, 56 * unit, Hex(0xffffff)));
     ui.push_back(Label({card.x, card.y + card.h * 0.5f, card.w, card.h * 0.16f}, "A test creative", 28 * unit,
                        Hex(0xaab4d4)));
     const UiRect badge{a.x + 24 * unit, a.y + 24 * unit, 150 * unit, 48 * unit};
@@ -112,8 +115,8 @@ void AppendDialog(const DialogLook& d, float screenWidth, float screenHeight, st
     ui.push_back(Label({p.x, p.y + 16 * unit, p.w, 56 * unit}, d.title, titleSize, Hex(0x17325c)));
     // About half a font size per character of DejaVu Sans Bold.
     const auto perLine = static_cast<std::size_t>(std::max(8.0f, (p.w - 48 * unit) / (textSize * 0.58f)));
-    ui.push_back(Label({p.x + 24 * unit, p.y + 80 * unit, p.w - 48 * unit, p.h * 0.45f}, WrapText(d.message, perLine),
-                       textSize, Hex(0x3a3f4a)));
+    ui.push_back(Label({p.x + 24 * unit, p.y + 80 * unit, p.w - 48 * unit, p.h * 0.45f},
+                       WrapText(d.message, perLine), textSize, Hex(0x3a3f4a)));
     for (const DialogChoice& c : d.choices) {
         ui.push_back(Box(c.rect, c.primary ? Hex(0x2fbf71) : Hex(0xd7dbe4), c.rect.h * 0.3f));
         ui.push_back(Label(c.rect, c.label, c.rect.h * 0.42f, c.primary ? Hex(0xffffff) : Hex(0x3a3f4a)));

@@ -36,7 +36,8 @@ std::vector<BlobShadow> FindBlobShadows(const std::vector<MeshDraw>& meshes) {
     for (std::size_t c = 0; c < meshes.size(); ++c) {
         if (!meshes[c].blobShadow) continue;
         const WorldBounds& caster = bounds[c];
-        const glm::vec3 foot{(caster.min.x + caster.max.x) * 0.5f, caster.min.y, (caster.min.z + caster.max.z) * 0.5f};
+        const glm::vec3 foot{(caster.min.x + caster.max.x) * 0.5f, caster.min.y,
+                             (caster.min.z + caster.max.z) * 0.5f};
         // Feet may sink a little into the ground they stand on.
         const float tolerance = 0.25f * (caster.max.y - caster.min.y);
         std::optional<float> ground;

@@ -23,8 +23,8 @@ glm::mat4 ViewMatrix(const CameraView& camera) {
 glm::mat4 ProjectionMatrix(const CameraView& camera, float aspect) {
     const float nearPlane = std::max(camera.nearPlane, 1e-3f);
     const float farPlane = std::max(camera.farPlane, nearPlane * 2.0f);
-    return glm::perspective(glm::radians(std::clamp(camera.fovDegrees, 1.0f, 170.0f)), std::max(aspect, 1e-3f),
-                            nearPlane, farPlane);
+    return glm::perspective(glm::radians(std::clamp(camera.fovDegrees, 1.0f, 170.0f)),
+                            std::max(aspect, 1e-3f), nearPlane, farPlane);
 }
 
 Frustum FrustumOf(const glm::mat4& m) {

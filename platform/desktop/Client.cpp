@@ -101,7 +101,9 @@ void Client::HandleWindowEvent(const InputEvent& e) {
     ApplyForeground();
 }
 
-void Client::ScreenshotAt(double seconds, std::filesystem::path file) { shots_.push_back({seconds, std::move(file)}); }
+void Client::ScreenshotAt(double seconds, std::filesystem::path file) {
+    shots_.push_back({seconds, std::move(file)});
+}
 
 void Client::TakeDueShots() {
     const double now = host_.RealTime();
@@ -171,7 +173,8 @@ bool Client::Frame() {
     // has nothing to show.
     const int cap = minimised_ ? 20 : (window_->VsyncOn() ? 0 : settings_.frameCap);
     if (cap > 0) {
-        const auto due = start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / cap));
+        const auto due =
+            start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / cap));
         std::this_thread::sleep_until(due);
     }
     return true;
@@ -190,10 +193,14 @@ void Client::AddCommands(CommandTable& table) {
 // window size WIDTH HEIGHT
 bool Client::WindowCommand(const std::vector<std::string>& args, std::string& error) {
     auto phase = [](const std::string& word, InputEventType& out) {
-        if (word == "down") out = InputEventType::PointerDown;
-        else if (word == "up") out = InputEventType::PointerUp;
-        else if (word == "move") out = InputEventType::PointerMove;
-        else return false;
+        if (word == "down")
+            out = InputEventType::PointerDown;
+        else if (word == "up")
+            out = InputEventType::PointerUp;
+        else if (word == "move")
+            out = InputEventType::PointerMove;
+        else
+            return false;
         return true;
     };
     const std::string what = args.empty() ? "" : args[0];
@@ -204,7 +211,8 @@ bool Client::WindowCommand(const std::vector<std::string>& args, std::string& er
     }
     InputEventType type;
     float x = 0, y = 0;
-    if (what == "mouse" && args.size() == 4 && phase(args[1], type) && ParseFloat(args[2], x) && ParseFloat(args[3], y)) {
+    if (what == "mouse" && args.size() == 4 && phase(args[1], type) && ParseFloat(args[2], x) &&
+        ParseFloat(args[3], y)) {
         if (type == InputEventType::PointerMove) {
             window_->PushMouseMotion(x, y);
         } else {
@@ -230,13 +238,15 @@ bool Client::WindowCommand(const std::vector<std::string>& args, std::string& er
         return true;
     }
     float w = 0, h = 0;
-    if (what == "size" && args.size() == 3 && ParseFloat(args[1], w) && ParseFloat(args[2], h) && w >= 1 && h >= 1) {
+    if (what == "size" && args.size() == 3 && ParseFloat(args[1], w) && ParseFloat(args[2], h) && w >= 1 &&
+        h >= 1) {
         window_->SetSize(static_cast<int>(w), static_cast<int>(h));
         SetScreenSize(window_->Width(), window_->Height());
         return true;
     }
     error =
-        "window key down|up KEY | mouse down|up|move X Y | touch down|up|move FINGER X Y | focus lost|gained | "
+        "window key down|up KEY | mouse down|up|move X Y | touch down|up|move FINGER X Y | focus lost|gained "
+        "| "
         "minimise | restore | close | size W H";
     return false;
 }

@@ -23,7 +23,8 @@ bool Rumble(const RumbleStep& step) {
     if (c == nullptr) return false;
     auto motor = [](float v) { return static_cast<Uint16>(std::clamp(v, 0.0f, 1.0f) * 65535.0f); };
     // The driver's own limit is a safety net a little past the burst; Update stops it on time.
-    return SDL_GameControllerRumble(c, motor(step.low), motor(step.high), static_cast<Uint32>(step.durationMs + 100)) == 0;
+    return SDL_GameControllerRumble(c, motor(step.low), motor(step.high),
+                                    static_cast<Uint32>(step.durationMs + 100)) == 0;
 }
 
 }  // namespace
@@ -31,7 +32,8 @@ bool Rumble(const RumbleStep& step) {
 const std::vector<RumbleStep>& RumblePattern(HapticPulse pulse) {
     static const std::vector<RumbleStep> success{{0.0, 0.25f, 0.8f, 60}, {0.12, 0.35f, 1.0f, 80}};
     static const std::vector<RumbleStep> warning{{0.0, 0.7f, 0.4f, 100}, {0.2, 0.7f, 0.4f, 100}};
-    static const std::vector<RumbleStep> failure{{0.0, 1.0f, 0.5f, 140}, {0.22, 1.0f, 0.5f, 140}, {0.44, 1.0f, 0.5f, 220}};
+    static const std::vector<RumbleStep> failure{
+        {0.0, 1.0f, 0.5f, 140}, {0.22, 1.0f, 0.5f, 140}, {0.44, 1.0f, 0.5f, 220}};
     switch (pulse) {
         case HapticPulse::Success:
             return success;

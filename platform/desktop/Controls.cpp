@@ -45,7 +45,8 @@ std::vector<Shortcut> DefaultShortcuts() {
     };
 }
 
-Controls::Controls(Engine& engine, ControlsSettings settings) : engine_(engine), settings_(std::move(settings)) {}
+Controls::Controls(Engine& engine, ControlsSettings settings)
+    : engine_(engine), settings_(std::move(settings)) {}
 
 bool Controls::OverlayModal() const {
     return std::any_of(overlays_.begin(), overlays_.end(), [](const ScreenOverlay* o) { return o->Modal(); });
@@ -67,7 +68,8 @@ Controls::StickPlace Controls::RestingStick() const {
         }
     }
     const float unit = static_cast<float>(ui.height()) / kLayoutHeight;
-    return {{kStickRestInset * unit, static_cast<float>(ui.height()) - kStickRestInset * unit}, kStickRadius * unit};
+    return {{kStickRestInset * unit, static_cast<float>(ui.height()) - kStickRestInset * unit},
+            kStickRadius * unit};
 }
 
 Controls::StickPlace Controls::StickAt() const {
@@ -98,7 +100,9 @@ glm::vec2 Controls::Stick() const {
     }
     if (padMove_ != glm::vec2(0.0f)) return padMove_;
     glm::vec2 keys{0.0f};
-    auto held = [&](const char* a, const char* b) { return moveKeys_.count(a) != 0 || moveKeys_.count(b) != 0; };
+    auto held = [&](const char* a, const char* b) {
+        return moveKeys_.count(a) != 0 || moveKeys_.count(b) != 0;
+    };
     if (held("d", "right")) keys.x += 1;
     if (held("a", "left")) keys.x -= 1;
     if (held("w", "up")) keys.y += 1;
@@ -119,7 +123,8 @@ Button* Controls::Pressable(const ButtonRef& ref) const {
     if (!ref.object.empty()) {
         GameObject* o = engine_.Find(ref.object);
         Button* b = o != nullptr ? o->GetComponent<Button>() : nullptr;
-        if (b == nullptr || !b->enabled() || !b->interactable || !ui.Visible(*o) || !ui.Reachable(*b)) return nullptr;
+        if (b == nullptr || !b->enabled() || !b->interactable || !ui.Visible(*o) || !ui.Reachable(*b))
+            return nullptr;
         return b;
     }
     Button* chosen = nullptr;
@@ -159,7 +164,8 @@ void Controls::PointerDown(std::int64_t id, glm::vec2 at) {
     Pointer p;
     p.last = at;
     bool overlayTook = false;
-    for (auto it = overlays_.rbegin(); it != overlays_.rend() && !overlayTook; ++it) overlayTook = (*it)->Press(at.x, at.y);
+    for (auto it = overlays_.rbegin(); it != overlays_.rend() && !overlayTook; ++it)
+        overlayTook = (*it)->Press(at.x, at.y);
     if (overlayTook || OverlayModal() || !gameActive_) {
         p.role = Role::Overlay;
     } else if (engine_.ui().HitTest(at) == nullptr && Steering()) {
@@ -246,7 +252,8 @@ void Controls::KeyDown(const std::string& key) {
             Button* b = Pressable(ref);
             if (b == nullptr) continue;
             const RectTransform* rt = b->gameObject().GetComponent<RectTransform>();
-            GameObject* hit = rt != nullptr ? engine_.ui().HitTest(rt->ScreenRect().Center()) : &b->gameObject();
+            GameObject* hit =
+                rt != nullptr ? engine_.ui().HitTest(rt->ScreenRect().Center()) : &b->gameObject();
             if (hit == nullptr) hit = &b->gameObject();
             heldButtons_[key] = {b, hit};
             // As a finger's press on it: the part under it hears the press now, the click comes on release.
@@ -272,10 +279,12 @@ void Controls::KeyUp(const std::string& key) {
     heldButtons_.erase(it);
     Button* b = held.button.get();
     // Clicked only if it could still be pressed: a button hidden or covered meanwhile lets the key go.
-    const bool stillThere = b != nullptr && std::any_of(settings_.shortcuts.begin(), settings_.shortcuts.end(), [&](const Shortcut& s) {
-        return s.key == key && std::any_of(s.press.begin(), s.press.end(),
-                                           [&](const ButtonRef& ref) { return Pressable(ref) == b; });
-    });
+    const bool stillThere =
+        b != nullptr &&
+        std::any_of(settings_.shortcuts.begin(), settings_.shortcuts.end(), [&](const Shortcut& s) {
+            return s.key == key && std::any_of(s.press.begin(), s.press.end(),
+                                               [&](const ButtonRef& ref) { return Pressable(ref) == b; });
+        });
     if (stillThere && !OverlayModal() && gameActive_) b->Click();
     if (GameObject* hit = held.hit.get())
         for (auto& c : hit->components()) engine_.Guard([&] { c->OnMouseUp(); });

@@ -1,7 +1,5 @@
 #include "platform/desktop/EffectGeometry.h"
 
-
-
 namespace rh::desktop {
 
 void AppendTrail(const TrailDraw& trail, glm::vec3 cameraPosition, std::vector<EffectVertex>& out) {
@@ -27,7 +25,8 @@ void AppendTrail(const TrailDraw& trail, glm::vec3 cameraPosition, std::vector<E
         c0.a *= along[i];
         c1.a *= along[i + 1];
         const EffectVertex a{left[i], {along[i], -1}, c0, 0}, b{right[i], {along[i], 1}, c0, 0};
-        const EffectVertex c{right[i + 1], {along[i + 1], 1}, c1, 0}, d{left[i + 1], {along[i + 1], -1}, c1, 0};
+        const EffectVertex c{right[i + 1], {along[i + 1], 1}, c1, 0},
+            d{left[i + 1], {along[i + 1], -1}, c1, 0};
         out.insert(out.end(), {a, b, c, a, c, d});
     }
 }

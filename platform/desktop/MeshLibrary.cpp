@@ -23,9 +23,9 @@ public:
             glm::vec3 n, u, v;
         };
         static constexpr Face faces[] = {
-            {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}},  {{-1, 0, 0}, {0, 0, 1}, {0, 1, 0}},
-            {{0, 1, 0}, {0, 0, 1}, {1, 0, 0}},  {{0, -1, 0}, {1, 0, 0}, {0, 0, 1}},
-            {{0, 0, 1}, {1, 0, 0}, {0, 1, 0}},  {{0, 0, -1}, {0, 1, 0}, {1, 0, 0}},
+            {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, {{-1, 0, 0}, {0, 0, 1}, {0, 1, 0}},
+            {{0, 1, 0}, {0, 0, 1}, {1, 0, 0}}, {{0, -1, 0}, {1, 0, 0}, {0, 0, 1}},
+            {{0, 0, 1}, {1, 0, 0}, {0, 1, 0}}, {{0, 0, -1}, {0, 1, 0}, {1, 0, 0}},
         };
         Begin(place, paint);
         for (const Face& f : faces) {
@@ -46,7 +46,8 @@ public:
             const float lat = lat0 + (lat1 - lat0) * i / rings;
             for (int j = 0; j <= segments; ++j) {
                 const float lon = 2 * kPi * j / segments;
-                const glm::vec3 n{std::cos(lat) * std::cos(lon), std::sin(lat), std::cos(lat) * std::sin(lon)};
+                const glm::vec3 n{std::cos(lat) * std::cos(lon), std::sin(lat),
+                                  std::cos(lat) * std::sin(lon)};
                 Vertex(n * 0.5f, n);
             }
         }
@@ -87,8 +88,8 @@ public:
 
     void Capsule(const glm::mat4& place, glm::vec4 paint) {
         Cylinder(place * glm::scale(glm::mat4(1), {1, 0.5f, 1}), paint, false);
-        Sphere(place * glm::translate(glm::mat4(1), {0, 0.25f, 0}) * glm::scale(glm::mat4(1), {1, 0.5f, 1}), paint,
-               0, kPi / 2, 24, 7);
+        Sphere(place * glm::translate(glm::mat4(1), {0, 0.25f, 0}) * glm::scale(glm::mat4(1), {1, 0.5f, 1}),
+               paint, 0, kPi / 2, 24, 7);
         Sphere(place * glm::translate(glm::mat4(1), {0, -0.25f, 0}) * glm::scale(glm::mat4(1), {1, 0.5f, 1}),
                paint, -kPi / 2, 0, 24, 7);
     }
@@ -117,7 +118,8 @@ public:
     }
 
     // A flat polygon in XZ (convex, any winding) extruded from y0 to y1.
-    void Prism(const glm::mat4& place, glm::vec4 paint, const std::vector<glm::vec2>& outline, float y0, float y1) {
+    void Prism(const glm::mat4& place, glm::vec4 paint, const std::vector<glm::vec2>& outline, float y0,
+               float y1) {
         Begin(place, paint);
         const auto n = static_cast<std::uint32_t>(outline.size());
         for (float y : {y0, y1}) {
@@ -200,8 +202,8 @@ void BuildCharacter(Builder& b) {
     for (float side : {-1.0f, 1.0f}) {
         b.Box(At({side * 0.085f, -0.47f, 0.02f}, {0.11f, 0.06f, 0.17f}), shoes);
         b.Cylinder(At({side * 0.085f, -0.28f, 0}, {0.12f, 0.34f, 0.12f}), jeans);
-        const glm::mat4 arm = glm::rotate(glm::translate(glm::mat4(1), {side * 0.215f, 0.04f, 0}),
-                                          side * 0.14f, {0, 0, 1});
+        const glm::mat4 arm =
+            glm::rotate(glm::translate(glm::mat4(1), {side * 0.215f, 0.04f, 0}), side * 0.14f, {0, 0, 1});
         b.Capsule(arm * glm::scale(glm::mat4(1), {0.09f, 0.32f, 0.09f}), Shaded(0.85f));
         b.Sphere(At({side * 0.238f, -0.13f, 0}, {0.09f, 0.09f, 0.09f}), skin);
         b.Sphere(At({side * 0.05f, 0.36f, 0.122f}, {0.044f, 0.044f, 0.044f}), eyes);
@@ -217,10 +219,12 @@ void BuildTrolley(Builder& b) {
     const glm::mat4 alongX = glm::rotate(glm::mat4(1), kPi / 2, {0, 0, 1});
     for (float z : {-0.3f, 0.3f}) {
         for (float x : {-0.36f, 0.36f}) {
-            b.Cylinder(glm::translate(glm::mat4(1), {x, -0.33f, z}) * alongX * glm::scale(glm::mat4(1), {0.3f, 0.08f, 0.3f}),
+            b.Cylinder(glm::translate(glm::mat4(1), {x, -0.33f, z}) * alongX *
+                           glm::scale(glm::mat4(1), {0.3f, 0.08f, 0.3f}),
                        wheel);
         }
-        b.Cylinder(glm::translate(glm::mat4(1), {0, -0.33f, z}) * alongX * glm::scale(glm::mat4(1), {0.06f, 0.72f, 0.06f}),
+        b.Cylinder(glm::translate(glm::mat4(1), {0, -0.33f, z}) * alongX *
+                       glm::scale(glm::mat4(1), {0.06f, 0.72f, 0.06f}),
                    steel, true, 10);
     }
     b.Box(At({0, -0.25f, 0}, {0.7f, 0.06f, 0.9f}), steel);

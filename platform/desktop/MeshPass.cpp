@@ -37,20 +37,22 @@ MeshPass::~MeshPass() {
 
 bool MeshPass::Init(std::string& error) {
     if (!meshProgram_.Build("mesh", shaders::kMeshVertex, shaders::kMeshFragment, error)) return false;
-    if (!shadowProgram_.Build("shadow", shaders::kShadowVertex, shaders::kShadowFragment, error)) return false;
+    if (!shadowProgram_.Build("shadow", shaders::kShadowVertex, shaders::kShadowFragment, error))
+        return false;
     for (int i = 0; i < kMeshKindCount; ++i) {
         KindGeometry& kind = kinds_[i];
         const MeshData mesh = BuildMesh(static_cast<MeshKind>(i));
         glGenBuffers(1, &kind.vertexBuffer);
         glBindBuffer(GL_ARRAY_BUFFER, kind.vertexBuffer);
-        glBufferData(GL_ARRAY_BUFFER, mesh.vertices.size() * sizeof(MeshVertex), mesh.vertices.data(), GL_STATIC_DRAW);
+        glBufferData(GL_ARRAY_BUFFER, mesh.vertices.size() * sizeof(MeshVertex), mesh.vertices.data(),
+                     GL_STATIC_DRAW);
         glGenBuffers(1, &kind.indexBuffer);
         kind.indexCount = static_cast<GLsizei>(mesh.indices.size());
         SetupBatch(kind, kind.opaque);
         SetupBatch(kind, kind.seeThrough);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, kind.indexBuffer);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, mesh.indices.size() * sizeof(std::uint32_t), mesh.indices.data(),
-                     GL_STATIC_DRAW);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, mesh.indices.size() * sizeof(std::uint32_t),
+                     mesh.indices.data(), GL_STATIC_DRAW);
         glBindVertexArray(0);
     }
 
@@ -80,33 +82,40 @@ void MeshPass::SetupBatch(KindGeometry& kind, Batch& batch) {
     glBindVertexArray(batch.vao);
     glBindBuffer(GL_ARRAY_BUFFER, kind.vertexBuffer);
     glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<void*>(offsetof(MeshVertex, position)));
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                          reinterpret_cast<void*>(offsetof(MeshVertex, position)));
     glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<void*>(offsetof(MeshVertex, normal)));
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                          reinterpret_cast<void*>(offsetof(MeshVertex, normal)));
     glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<void*>(offsetof(MeshVertex, paint)));
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                          reinterpret_cast<void*>(offsetof(MeshVertex, paint)));
     glGenBuffers(1, &batch.instanceBuffer);
     glBindBuffer(GL_ARRAY_BUFFER, batch.instanceBuffer);
     for (int column = 0; column < 4; ++column) {
         glEnableVertexAttribArray(3 + column);
-        glVertexAttribPointer(3 + column, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
-                              reinterpret_cast<void*>(offsetof(Instance, model) + column * sizeof(glm::vec4)));
+        glVertexAttribPointer(
+            3 + column, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
+            reinterpret_cast<void*>(offsetof(Instance, model) + column * sizeof(glm::vec4)));
         glVertexAttribDivisor(3 + column, 1);
     }
-    const std::size_t normals[] = {offsetof(Instance, normal0), offsetof(Instance, normal1), offsetof(Instance, normal2)};
+    const std::size_t normals[] = {offsetof(Instance, normal0), offsetof(Instance, normal1),
+                                   offsetof(Instance, normal2)};
     for (int i = 0; i < 3; ++i) {
         glEnableVertexAttribArray(7 + i);
-        glVertexAttribPointer(7 + i, 3, GL_FLOAT, GL_FALSE, sizeof(Instance), reinterpret_cast<void*>(normals[i]));
+        glVertexAttribPointer(7 + i, 3, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                              reinterpret_cast<void*>(normals[i]));
         glVertexAttribDivisor(7 + i, 1);
     }
     glEnableVertexAttribArray(10);
-    glVertexAttribPointer(10, 4, GL_FLOAT, GL_FALSE, sizeof(Instance), reinterpret_cast<void*>(offsetof(Instance, color)));
+    glVertexAttribPointer(10, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                          reinterpret_cast<void*>(offsetof(Instance, color)));
     glVertexAttribDivisor(10, 1);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, kind.indexBuffer);
 }
 
-void MeshPass::Prepare(const std::vector<MeshDraw>& meshes, const SceneUniforms& scene, const Frustum& frustum,
-                       RenderCounters& counters) {
+void MeshPass::Prepare(const std::vector<MeshDraw>& meshes, const SceneUniforms& scene,
+                       const Frustum& frustum, RenderCounters& counters) {
     for (auto& k : kinds_) {
         for (Batch* b : {&k.opaque, &k.seeThrough}) {
             b->instances.clear();
@@ -164,7 +173,8 @@ void MeshPass::SortByDepth(Batch& batch, bool farFirst) {
 void MeshPass::Upload(Batch& batch) {
     if (batch.instances.empty()) return;
     glBindBuffer(GL_ARRAY_BUFFER, batch.instanceBuffer);
-    glBufferData(GL_ARRAY_BUFFER, batch.instances.size() * sizeof(Instance), batch.instances.data(), GL_STREAM_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, batch.instances.size() * sizeof(Instance), batch.instances.data(),
+                 GL_STREAM_DRAW);
 }
 
 void MeshPass::SetSceneUniforms(const SceneUniforms& scene) {

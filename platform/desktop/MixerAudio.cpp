@@ -12,19 +12,23 @@ namespace {
 constexpr int kFirstChannels = 16;
 constexpr int kMaxChannels = 64;
 
-int MixVolume(float volume) { return static_cast<int>(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME + 0.5f); }
+int MixVolume(float volume) {
+    return static_cast<int>(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME + 0.5f);
+}
 
 }  // namespace
 
 MixerAudio::MixerAudio(const MixerAudioSettings& settings)
-    : frequency_(settings.frequency),
-      log_(settings.log ? settings.log : [](const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); }) {
+    : frequency_(settings.frequency), log_(settings.log ? settings.log : [](const std::string& line) {
+          std::fprintf(stderr, "%s\n", line.c_str());
+      }) {
     const auto& log = log_;
     std::string error;
     if (TryOpen(settings.driver, error)) return;
     std::string fallbackError;
     if (!settings.fallbackDriver.empty() && TryOpen(settings.fallbackDriver, fallbackError)) {
-        log("Audio: no sound device (" + error + "), using SDL's " + settings.fallbackDriver + " audio driver");
+        log("Audio: no sound device (" + error + "), using SDL's " + settings.fallbackDriver +
+            " audio driver");
         return;
     }
     log("Audio: no sound device (" + error + "), the game runs without sound");

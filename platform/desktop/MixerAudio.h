@@ -17,7 +17,7 @@ struct Mix_Chunk;
 namespace rh::desktop {
 
 struct MixerAudioSettings {
-    std::string driver;                   // empty: SDL's own choice (and its SDL_AUDIODRIVER variable)
+    std::string driver;  // empty: SDL's own choice (and its SDL_AUDIODRIVER variable)
     std::string fallbackDriver = "dummy";
     int frequency = 44100;
     // Where the single line about a missing device goes; stderr when empty.

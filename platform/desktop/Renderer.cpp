@@ -148,7 +148,8 @@ Renderer::~Renderer() = default;
 std::unique_ptr<Renderer> Renderer::Create(const RendererSettings& settings, std::string& error) {
     auto impl = std::make_unique<Impl>();
     if (!impl->sky.Build("sky", shaders::kFullscreenVertex, shaders::kSkyFragment, error)) return nullptr;
-    if (!impl->skyComposite.Build("sky composite", shaders::kFullscreenVertex, shaders::kSkyCompositeFragment, error)) {
+    if (!impl->skyComposite.Build("sky composite", shaders::kFullscreenVertex, shaders::kSkyCompositeFragment,
+                                  error)) {
         return nullptr;
     }
     if (!impl->fade.Build("fade", shaders::kFullscreenVertex, shaders::kFadeFragment, error)) return nullptr;

@@ -16,8 +16,8 @@ struct RendererSettings {
 
 // What the last Draw cost and did.
 struct RenderStats {
-    double drawMs = 0;   // CPU time inside Draw
-    double gpuMs = -1;   // GPU time of a frame a few frames back; -1 until the driver has answered
+    double drawMs = 0;  // CPU time inside Draw
+    double gpuMs = -1;  // GPU time of a frame a few frames back; -1 until the driver has answered
     int drawCalls = 0;
     int meshInstances = 0;  // meshes drawn after culling
     int culledMeshes = 0;   // meshes outside the view, not sent

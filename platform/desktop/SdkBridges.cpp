@@ -33,8 +33,9 @@ public:
         const sdk::AdsScreen screen = ads->Screen();
         for (const auto& b : screen.banners) AppendBanner({RectOf(b.rect), b.label}, ui);
         if (const auto& f = screen.fullScreen) {
-            AppendFullScreenAd({RectOf(f->area), f->label, f->title, f->countdown, RectOf(f->closeButton), f->closeEnabled},
-                               ui);
+            AppendFullScreenAd(
+                {RectOf(f->area), f->label, f->title, f->countdown, RectOf(f->closeButton), f->closeEnabled},
+                ui);
         }
     }
     bool Press(float x, float y) override {
@@ -68,7 +69,9 @@ public:
         if (consent == nullptr) return;
         const auto form = consent->FormOnScreen();
         if (!form) return;
-        DialogLook look{RectOf(form->panel), form->title, form->message,
+        DialogLook look{RectOf(form->panel),
+                        form->title,
+                        form->message,
                         {{RectOf(form->consentButton), form->consentLabel, true},
                          {RectOf(form->declineButton), form->declineLabel, false}}};
         AppendDialog(look, width_, height_, ui);

@@ -80,8 +80,9 @@ double Envelope(double t, double attack, double decay) {
 auto Pluck(double hz, double gain, double decay) {
     return [=](double t) {
         const double p = kTau * hz * t;
-        return gain * Envelope(t, 0.004, decay) * (std::sin(p) + 0.3 * std::sin(2 * p) * std::exp(-t * 6) +
-                                                   0.12 * std::sin(3 * p) * std::exp(-t * 10));
+        return gain * Envelope(t, 0.004, decay) *
+               (std::sin(p) + 0.3 * std::sin(2 * p) * std::exp(-t * 6) +
+                0.12 * std::sin(3 * p) * std::exp(-t * 10));
     };
 }
 
@@ -234,7 +235,8 @@ SoundClip Effect(std::string_view name, int rate) {
     } else if (name == "fail") {
         Track t(1.3, rate, false);
         const int fall[3] = {67, 66, 65};
-        for (int i = 0; i < 3; ++i) t.Add(i * 0.26, 0.3, Sweep(NoteHz(fall[i]), NoteHz(fall[i]) * 0.97, 0.3, 0.3));
+        for (int i = 0; i < 3; ++i)
+            t.Add(i * 0.26, 0.3, Sweep(NoteHz(fall[i]), NoteHz(fall[i]) * 0.97, 0.3, 0.3));
         t.Add(0.78, 0.5, [](double x) {  // the last one wobbles down
             const double hz = NoteHz(64) * (1.0 - 0.06 * x) * (1.0 + 0.012 * std::sin(kTau * 6 * x));
             return 0.3 * Envelope(x, 0.01, 0.25) * std::tanh(2.0 * std::sin(kTau * hz * x));
@@ -286,8 +288,8 @@ void PutTag(std::vector<std::uint8_t>& out, const char* tag) {
 
 const std::vector<std::string>& GameClipNames() {
     static const std::vector<std::string> names{
-        "click",  "ok",   "play",        "level_select", "checkpoint", "win",           "game_win",
-        "fail",   "trolley", "pickup",   "jump",         "music_intro", "music_menu", "music_gameplay"};
+        "click", "ok",      "play",   "level_select", "checkpoint",  "win",        "game_win",
+        "fail",  "trolley", "pickup", "jump",         "music_intro", "music_menu", "music_gameplay"};
     return names;
 }
 

@@ -50,7 +50,8 @@ const TextTexture* TextCache::Get(const std::string& text, int pixelSize, TextAl
     if (text.empty()) return nullptr;
     pixelSize = std::clamp(pixelSize, 6, 256);
     const bool multiLine = text.find('\n') != std::string::npos;
-    std::string key = std::to_string(pixelSize) + (multiLine ? "|" + std::to_string(int(align)) : "") + "|" + text;
+    std::string key =
+        std::to_string(pixelSize) + (multiLine ? "|" + std::to_string(int(align)) : "") + "|" + text;
     auto it = entries_.find(key);
     if (it != entries_.end()) {
         it->second.lastUsed = frame_;

@@ -38,7 +38,7 @@ bool UiPass::Init(const std::string& fontFile, std::string& error) {
     glBindBuffer(GL_ARRAY_BUFFER, buffer_);
     const auto stride = static_cast<GLsizei>(sizeof(Vertex));
     const std::size_t offsets[] = {offsetof(Vertex, pos), offsetof(Vertex, local), offsetof(Vertex, half),
-                                   offsetof(Vertex, uv), offsetof(Vertex, color), offsetof(Vertex, params)};
+                                   offsetof(Vertex, uv),  offsetof(Vertex, color), offsetof(Vertex, params)};
     const GLint sizes[] = {2, 2, 2, 2, 4, 4};
     for (GLuint i = 0; i < 6; ++i) {
         glEnableVertexAttribArray(i);
@@ -50,7 +50,8 @@ bool UiPass::Init(const std::string& fontFile, std::string& error) {
 
 void UiPass::Quad(glm::vec4 box, glm::vec2 centre, glm::vec2 half, glm::vec4 color, glm::vec4 params,
                   GLuint texture, glm::vec4 uvBox) {
-    if (batches_.empty() || (texture != 0 && batches_.back().texture != 0 && batches_.back().texture != texture)) {
+    if (batches_.empty() ||
+        (texture != 0 && batches_.back().texture != 0 && batches_.back().texture != texture)) {
         batches_.push_back({texture, static_cast<GLsizei>(vertices_.size()), 0});
     }
     if (texture != 0) batches_.back().texture = texture;
@@ -77,7 +78,8 @@ void UiPass::Shape(const UiDraw& e, glm::vec2 scale, float unit) {
     const float glyphId = static_cast<float>(glyph);
 
     // Raised things (rounded buttons, icons) cast a soft shadow, except while held down.
-    const bool raised = (glyph != UiGlyph::Panel || radius > 0.5f) && color.a > 0.5f && !e.pressed && !e.disabled;
+    const bool raised =
+        (glyph != UiGlyph::Panel || radius > 0.5f) && color.a > 0.5f && !e.pressed && !e.disabled;
     if (raised) {
         const float blur = 3.0f * unit;
         const glm::vec2 c = centre + glm::vec2(0, 3.0f * unit);
@@ -112,8 +114,8 @@ void UiPass::Text(const UiDraw& e, glm::vec2 scale, float unit) {
     // Light text gets a drop shadow so it reads on a bright sky or button.
     if (glm::dot(glm::vec3(color), glm::vec3(0.3f, 0.59f, 0.11f)) > 0.6f) {
         const float d = std::max(1.0f, std::round(2.0f * unit));
-        Quad({x, y + d, x + w, y + d + h}, {x + half.x, y + d + half.y}, half, {0.05f, 0.05f, 0.15f, 0.4f * color.a},
-             {0, 0, kText, 0}, tex->texture);
+        Quad({x, y + d, x + w, y + d + h}, {x + half.x, y + d + half.y}, half,
+             {0.05f, 0.05f, 0.15f, 0.4f * color.a}, {0, 0, kText, 0}, tex->texture);
     }
     Quad({x, y, x + w, y + h}, {x + half.x, y + half.y}, half, color, {0, 0, kText, 0}, tex->texture);
 }
@@ -140,7 +142,8 @@ void UiPass::Draw(const RenderFrame& frame, int viewportWidth, int viewportHeigh
     }
 
     program_.Use();
-    glUniform2f(program_.Uniform("uScreen"), static_cast<float>(viewportWidth), static_cast<float>(viewportHeight));
+    glUniform2f(program_.Uniform("uScreen"), static_cast<float>(viewportWidth),
+                static_cast<float>(viewportHeight));
     glUniform1i(program_.Uniform("uText"), 0);
     glActiveTexture(GL_TEXTURE0);
     glDisable(GL_DEPTH_TEST);

@@ -34,8 +34,8 @@ private:
     enum Mode { kShape = 0, kText = 1, kShadow = 2 };
 
     // One quad covering box (pixels), its shape centred at centre with half size half.
-    void Quad(glm::vec4 box, glm::vec2 centre, glm::vec2 half, glm::vec4 color, glm::vec4 params, GLuint texture,
-              glm::vec4 uvBox = {0, 0, 1, 1});
+    void Quad(glm::vec4 box, glm::vec2 centre, glm::vec2 half, glm::vec4 color, glm::vec4 params,
+              GLuint texture, glm::vec4 uvBox = {0, 0, 1, 1});
     void Shape(const UiDraw& e, glm::vec2 scale, float unit);
     void Text(const UiDraw& e, glm::vec2 scale, float unit);
 

@@ -50,15 +50,16 @@ std::unique_ptr<Window> Window::Open(const WindowSettings& settings, std::string
     // would spend half its frame on it, so there the second try is taken as well.
     for (int samples : {settings.msaaSamples, 0}) {
         SetContextAttributes(samples);
-        self->window_ = SDL_CreateWindow(settings.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                         settings.width, settings.height, flags);
+        self->window_ = SDL_CreateWindow(settings.title.c_str(), SDL_WINDOWPOS_CENTERED,
+                                         SDL_WINDOWPOS_CENTERED, settings.width, settings.height, flags);
         if (self->window_ != nullptr) {
             self->context_ = SDL_GL_CreateContext(self->window_);
             if (self->context_ != nullptr) {
                 SDL_GL_MakeCurrent(self->window_, self->context_);
                 const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
                 self->rendererName_ = renderer != nullptr ? renderer : "";
-                if (samples == 0 || settings.msaaOnSoftware || !IsSoftwareRenderer(self->rendererName_)) break;
+                if (samples == 0 || settings.msaaOnSoftware || !IsSoftwareRenderer(self->rendererName_))
+                    break;
                 SDL_GL_DeleteContext(self->context_);
                 self->context_ = nullptr;
             }
@@ -193,7 +194,7 @@ void Window::Translate(const SDL_Event& e) {
         case SDL_FINGERDOWN:
         case SDL_FINGERMOTION:
         case SDL_FINGERUP: {
-            const InputEventType type = e.type == SDL_FINGERDOWN   ? InputEventType::PointerDown
+            const InputEventType type = e.type == SDL_FINGERDOWN ? InputEventType::PointerDown
                                         : e.type == SDL_FINGERUP ? InputEventType::PointerUp
                                                                  : InputEventType::PointerMove;
             pointer(type, e.tfinger.x * width_, e.tfinger.y * height_,
@@ -214,8 +215,8 @@ void Window::Translate(const SDL_Event& e) {
         case SDL_CONTROLLERBUTTONDOWN:
         case SDL_CONTROLLERBUTTONUP:
             key(e.type == SDL_CONTROLLERBUTTONDOWN,
-                GameKeyForControllerButton(
-                    SDL_GameControllerGetStringForButton(static_cast<SDL_GameControllerButton>(e.cbutton.button))));
+                GameKeyForControllerButton(SDL_GameControllerGetStringForButton(
+                    static_cast<SDL_GameControllerButton>(e.cbutton.button))));
             break;
         case SDL_CONTROLLERAXISMOTION: {
             auto it = std::find_if(controllers_.begin(), controllers_.end(),

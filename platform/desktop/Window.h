@@ -22,7 +22,7 @@ struct WindowSettings {
     int height = 720;
     bool resizable = true;
     bool vsync = true;
-    int msaaSamples = 4;  // 0 for none; falls back to none when the driver refuses
+    int msaaSamples = 4;          // 0 for none; falls back to none when the driver refuses
     bool msaaOnSoftware = false;  // a software renderer (Mesa's llvmpipe) gets none unless asked
 };
 

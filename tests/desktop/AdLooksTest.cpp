@@ -1,18 +1,20 @@
-#include "platform/desktop/AdLooks.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
+
+#include "platform/desktop/AdLooks.h"
 
 namespace rh::desktop {
 namespace {
 
 bool Inside(const UiDraw& d, const UiRect& r) {
-    return d.x >= r.x - 0.01f && d.y >= r.y - 0.01f && d.x + d.w <= r.x + r.w + 0.01f && d.y + d.h <= r.y + r.h + 0.01f;
+    return d.x >= r.x - 0.01f && d.y >= r.y - 0.01f && d.x + d.w <= r.x + r.w + 0.01f &&
+           d.y + d.h <= r.y + r.h + 0.01f;
 }
 
 const UiDraw* TextOf(const std::vector<UiDraw>& ui, const std::string& text) {
-    auto it = std::find_if(ui.begin(), ui.end(), [&](const UiDraw& d) { return d.kind == UiKind::Text && d.text == text; });
+    auto it = std::find_if(ui.begin(), ui.end(),
+                           [&](const UiDraw& d) { return d.kind == UiKind::Text && d.text == text; });
     return it == ui.end() ? nullptr : &*it;
 }
 
@@ -46,7 +48,8 @@ TEST(AdLooks, TheFullScreenAdShowsItsCountdownUntilTheCloseButtonWorks) {
     std::vector<UiDraw> closable;
     AppendFullScreenAd(ad, closable);
     EXPECT_EQ(TextOf(closable, "3"), nullptr);
-    const auto cross = std::find_if(closable.begin(), closable.end(), [](const UiDraw& d) { return d.image == "Close"; });
+    const auto cross =
+        std::find_if(closable.begin(), closable.end(), [](const UiDraw& d) { return d.image == "Close"; });
     ASSERT_NE(cross, closable.end());
     EXPECT_FALSE(cross->disabled);
     EXPECT_TRUE(Inside(*cross, ad.closeButton));
@@ -55,20 +58,23 @@ TEST(AdLooks, TheFullScreenAdShowsItsCountdownUntilTheCloseButtonWorks) {
     ad.closeEnabled = false;
     std::vector<UiDraw> refusing;
     AppendFullScreenAd(ad, refusing);
-    EXPECT_TRUE(std::any_of(refusing.begin(), refusing.end(), [](const UiDraw& d) { return d.image == "Close" && d.disabled; }));
+    EXPECT_TRUE(std::any_of(refusing.begin(), refusing.end(),
+                            [](const UiDraw& d) { return d.image == "Close" && d.disabled; }));
 }
 
 TEST(AdLooks, ADialogWrapsItsMessageAndLabelsItsChoices) {
-    DialogLook d{{340, 160, 600, 400},
-                 "Your privacy",
-                 "We and our partners use data to show ads that fit you and to measure how the game is played.",
-                 {{{380, 470, 250, 64}, "Consent", true}, {{650, 470, 250, 64}, "Do not consent", false}}};
+    DialogLook d{
+        {340, 160, 600, 400},
+        "Your privacy",
+        "We and our partners use data to show ads that fit you and to measure how the game is played.",
+        {{{380, 470, 250, 64}, "Consent", true}, {{650, 470, 250, 64}, "Do not consent", false}}};
     std::vector<UiDraw> ui;
     AppendDialog(d, 1280, 720, ui);
     EXPECT_EQ(ui.front().w, 1280) << "the game behind is dimmed";
     EXPECT_NE(TextOf(ui, "Consent"), nullptr);
     EXPECT_NE(TextOf(ui, "Do not consent"), nullptr);
-    const auto message = std::find_if(ui.begin(), ui.end(), [](const UiDraw& e) { return e.text.find("partners") != std::string::npos; });
+    const auto message = std::find_if(
+        ui.begin(), ui.end(), [](const UiDraw& e) { return e.text.find("partners") != std::string::npos; });
     ASSERT_NE(message, ui.end());
     EXPECT_NE(message->text.find('\n'), std::string::npos);
     EXPECT_TRUE(Inside(*message, d.panel));

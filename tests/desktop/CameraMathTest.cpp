@@ -1,8 +1,8 @@
-#include "platform/desktop/CameraMath.h"
-
 #include <gtest/gtest.h>
 
 #include <glm/gtc/matrix_transform.hpp>
+
+#include "platform/desktop/CameraMath.h"
 
 namespace rh::desktop {
 namespace {
@@ -47,10 +47,10 @@ TEST(CameraMath, FrustumKeepsWhatIsInViewAndDropsTheRest) {
     const glm::mat4 vp = ProjectionMatrix(cam, 16.0f / 9.0f) * ViewMatrix(cam);
     const Frustum f = FrustumOf(vp);
     EXPECT_TRUE(f.SphereVisible({0, 2, 20}, 1));
-    EXPECT_FALSE(f.SphereVisible({0, 2, -20}, 1));       // behind
-    EXPECT_FALSE(f.SphereVisible({0, 2, 1000}, 1));      // past the far plane
-    EXPECT_FALSE(f.SphereVisible({200, 2, 20}, 1));      // far off to the side
-    EXPECT_TRUE(f.SphereVisible({0, 2, -0.5f}, 1.0f));   // straddling the camera
+    EXPECT_FALSE(f.SphereVisible({0, 2, -20}, 1));      // behind
+    EXPECT_FALSE(f.SphereVisible({0, 2, 1000}, 1));     // past the far plane
+    EXPECT_FALSE(f.SphereVisible({200, 2, 20}, 1));     // far off to the side
+    EXPECT_TRUE(f.SphereVisible({0, 2, -0.5f}, 1.0f));  // straddling the camera
 }
 
 }  // namespace

@@ -1,14 +1,13 @@
 // The desktop client around a real host and scene (offscreen GL, the dummy audio driver): the game goes to
 // the background with the window, screenshots come due on the real clock, the window's script commands act
 // through its own input, and everything the client lent the engine is given back.
-#include "platform/desktop/Client.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <map>
 
+#include "platform/desktop/Client.h"
 #include "platform/desktop/SoundSynth.h"
 #include "platform/engine/Audio.h"
 #include "platform/engine/Host.h"
@@ -37,7 +36,9 @@ public:
 class CommandList final : public CommandTable {
 public:
     std::map<std::string, Handler> handlers;
-    void AddCommand(const std::string& word, Handler handler) override { handlers[word] = std::move(handler); }
+    void AddCommand(const std::string& word, Handler handler) override {
+        handlers[word] = std::move(handler);
+    }
     bool Run(std::vector<std::string> args, std::string& error) {
         const std::string word = args.front();
         args.erase(args.begin());
@@ -100,7 +101,9 @@ protected:
     void Frames(int n) {
         for (int i = 0; i < n; ++i) ASSERT_TRUE(client->Frame());
     }
-    bool HasLine(const std::string& line) const { return std::find(lines.begin(), lines.end(), line) != lines.end(); }
+    bool HasLine(const std::string& line) const {
+        return std::find(lines.begin(), lines.end(), line) != lines.end();
+    }
 
     std::filesystem::path dir;
     CountingPhysics physics;

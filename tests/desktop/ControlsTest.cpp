@@ -1,11 +1,10 @@
 // The desktop's controls against a real engine and a small play screen: which press goes where, keys
 // that act only through on-screen buttons, the stick, the camera drag and the SDK overlays.
-#include "platform/desktop/Controls.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 
+#include "platform/desktop/Controls.h"
 #include "platform/engine/Input.h"
 #include "platform/engine/Rendering.h"
 #include "platform/engine/Ui.h"
@@ -79,7 +78,8 @@ constexpr const char* kScene = R"({"objects": [
   ]}
 ]})";
 
-const glm::vec2 kAction{1155, 575}, kSprint{1005, 635}, kMenu{640, 100}, kFreeLeft{200, 400}, kFreeRight{900, 300};
+const glm::vec2 kAction{1155, 575}, kSprint{1005, 635}, kMenu{640, 100}, kFreeLeft{200, 400},
+    kFreeRight{900, 300};
 
 // An SDK overlay that takes presses inside its rectangle and, when modal, everything.
 class FakeOverlay final : public ScreenOverlay {
@@ -138,9 +138,15 @@ protected:
         Release(key);
         Frames(1);
     }
-    void Down(glm::vec2 at, std::int64_t id = kMousePointer) { controls->Handle(Pointer(InputEventType::PointerDown, at, id)); }
-    void Move(glm::vec2 at, std::int64_t id = kMousePointer) { controls->Handle(Pointer(InputEventType::PointerMove, at, id)); }
-    void Up(glm::vec2 at, std::int64_t id = kMousePointer) { controls->Handle(Pointer(InputEventType::PointerUp, at, id)); }
+    void Down(glm::vec2 at, std::int64_t id = kMousePointer) {
+        controls->Handle(Pointer(InputEventType::PointerDown, at, id));
+    }
+    void Move(glm::vec2 at, std::int64_t id = kMousePointer) {
+        controls->Handle(Pointer(InputEventType::PointerMove, at, id));
+    }
+    void Up(glm::vec2 at, std::int64_t id = kMousePointer) {
+        controls->Handle(Pointer(InputEventType::PointerUp, at, id));
+    }
     void Show(const std::string& name, bool active) {
         for (auto& o : engine().objects())
             if (o->name == name) o->SetActive(active);
@@ -154,7 +160,8 @@ TEST_F(ControlsTest, ShortcutKeysPressTheirOnScreenButtonsOnlyWhileThoseCanBePre
     Tap("space");
     Tap("shift");
     Tap("p");
-    EXPECT_EQ(heard(), (std::vector<std::string>{"Jump", "SprintBtn down", "Sprint", "SprintBtn up", "BtnPause"}));
+    EXPECT_EQ(heard(),
+              (std::vector<std::string>{"Jump", "SprintBtn down", "Sprint", "SprintBtn up", "BtnPause"}));
 
     // Hidden, not interactable, or covered: the key does nothing at all, as a finger could do nothing.
     Heard().clear();
@@ -206,8 +213,11 @@ TEST_F(ControlsTest, MovementKeysHoldTheStickAndLeaveAScriptedStickAlone) {
         std::vector<const char*> keys;
         glm::vec2 stick;
     } cases[] = {
-        {{"w"}, {0, 1}},          {{"up"}, {0, 1}},      {{"s"}, {0, -1}},
-        {{"a", "d"}, {0, 0}},     {{"d", "up"}, {std::sqrt(0.5f), std::sqrt(0.5f)}},
+        {{"w"}, {0, 1}},
+        {{"up"}, {0, 1}},
+        {{"s"}, {0, -1}},
+        {{"a", "d"}, {0, 0}},
+        {{"d", "up"}, {std::sqrt(0.5f), std::sqrt(0.5f)}},
         {{"left", "down"}, {-std::sqrt(0.5f), -std::sqrt(0.5f)}},
     };
     for (const auto& c : cases) {

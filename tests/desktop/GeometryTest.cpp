@@ -31,7 +31,8 @@ TEST(MeshLibrary, EveryKindFitsTheUnitBoxWithUnitNormalsAndWholeTriangles) {
         EXPECT_LE(hi.y, 0.5f + 1e-4f) << k;
         EXPECT_LE(hi.z, 0.5f + 1e-4f) << k;
     }
-    // The figure stands on its feet at the bottom of its box, so a character placed on the ground stands on it.
+    // The figure stands on its feet at the bottom of its box, so a character placed on the ground stands on
+    // it.
     const MeshData figure = BuildMesh(MeshKind::Character);
     float lowest = 1;
     for (const MeshVertex& v : figure.vertices) lowest = std::min(lowest, v.position.y);
@@ -39,7 +40,8 @@ TEST(MeshLibrary, EveryKindFitsTheUnitBoxWithUnitNormalsAndWholeTriangles) {
 }
 
 TEST(MeshLibrary, ClosedShapesWindTheirFacesOutwards) {
-    // For shapes round the centre, a face's winding normal points away from the centre, as its vertex normals do.
+    // For shapes round the centre, a face's winding normal points away from the centre, as its vertex normals
+    // do.
     for (MeshKind kind : {MeshKind::Box, MeshKind::Sphere, MeshKind::Cylinder, MeshKind::Capsule}) {
         const MeshData mesh = BuildMesh(kind);
         int inward = 0;
@@ -60,7 +62,8 @@ TEST(BlobShadows, ACasterShadowsTheHighestTopBelowItAndNothingOverAGap) {
     const MeshDraw ledge{MeshKind::Box, Place({3, 0.5f, 0}, {2, 1, 2}), glm::vec4(1), false};
     const MeshDraw roof{MeshKind::Box, Place({3, 6, 0}, {2, 1, 2}), glm::vec4(1), false};
     auto player = [](glm::vec3 feet) {
-        return MeshDraw{MeshKind::Character, Place(feet + glm::vec3(0, 0.9f, 0), glm::vec3(1.8f)), glm::vec4(1), true};
+        return MeshDraw{MeshKind::Character, Place(feet + glm::vec3(0, 0.9f, 0), glm::vec3(1.8f)),
+                        glm::vec4(1), true};
     };
     const struct {
         const char* what;
@@ -82,7 +85,8 @@ TEST(BlobShadows, ACasterShadowsTheHighestTopBelowItAndNothingOverAGap) {
         EXPECT_NEAR(shadows[0].centre.x, c.feet.x, 1e-4f) << c.what;
     }
     // Higher up, the shadow is smaller and fainter, so the player can read the height of a jump.
-    const auto low = FindBlobShadows({ground, player({0, 0.5f, 0})}), high = FindBlobShadows({ground, player({0, 3, 0})});
+    const auto low = FindBlobShadows({ground, player({0, 0.5f, 0})}),
+               high = FindBlobShadows({ground, player({0, 3, 0})});
     EXPECT_GT(low[0].radius, high[0].radius);
     EXPECT_GT(low[0].strength, high[0].strength);
     // See-through meshes (a checkpoint's glow) catch no shadow.
@@ -99,7 +103,8 @@ TEST(EffectGeometry, ATrailIsARibbonThatFadesAndNarrowsTowardsItsOldestEnd) {
     AppendTrail(trail, {5, 1, 1.5f}, v);  // seen from the side
     ASSERT_EQ(v.size(), 6u * (trail.points.size() - 1));
     for (const EffectVertex& e : v) {
-        EXPECT_TRUE(std::isfinite(e.position.x) && std::isfinite(e.position.y)) << "a repeated point must not collapse it";
+        EXPECT_TRUE(std::isfinite(e.position.x) && std::isfinite(e.position.y))
+            << "a repeated point must not collapse it";
         EXPECT_EQ(e.shape, 0.0f);
     }
     // The newest end is opaque and full width; the oldest transparent and narrower.

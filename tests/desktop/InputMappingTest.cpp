@@ -1,6 +1,6 @@
-#include "platform/desktop/InputMapping.h"
-
 #include <gtest/gtest.h>
+
+#include "platform/desktop/InputMapping.h"
 
 namespace rh::desktop {
 namespace {
@@ -12,20 +12,43 @@ struct Mapping {
 
 TEST(InputMapping, KeyboardShortcutsUseTheGamesKeyNames) {
     const Mapping cases[] = {
-        {"W", "w"},          {"A", "a"},           {"S", "s"},           {"D", "d"},
-        {"Up", "up"},        {"Down", "down"},     {"Left", "left"},     {"Right", "right"},
-        {"Space", "space"},  {"Left Shift", "shift"}, {"Right Shift", "shift"}, {"Escape", "escape"},
-        {"P", "p"},          {"AC Back", "escape"}, {"Keypad 8", "up"},  {"Return", "space"},
-        {"Q", ""},           {"F1", ""},           {"", ""},
+        {"W", "w"},
+        {"A", "a"},
+        {"S", "s"},
+        {"D", "d"},
+        {"Up", "up"},
+        {"Down", "down"},
+        {"Left", "left"},
+        {"Right", "right"},
+        {"Space", "space"},
+        {"Left Shift", "shift"},
+        {"Right Shift", "shift"},
+        {"Escape", "escape"},
+        {"P", "p"},
+        {"AC Back", "escape"},
+        {"Keypad 8", "up"},
+        {"Return", "space"},
+        {"Q", ""},
+        {"F1", ""},
+        {"", ""},
     };
     for (const auto& c : cases) EXPECT_EQ(GameKeyForSdlKey(c.sdl), c.game) << c.sdl;
 }
 
 TEST(InputMapping, ControllerButtonsActAsTheSameKeys) {
     const Mapping cases[] = {
-        {"a", "space"},  {"b", "escape"},         {"back", "escape"},      {"start", "p"},
-        {"dpup", "up"},  {"dpdown", "down"},      {"dpleft", "left"},      {"dpright", "right"},
-        {"leftshoulder", "shift"}, {"rightshoulder", "shift"}, {"guide", ""}, {"x", ""},
+        {"a", "space"},
+        {"b", "escape"},
+        {"back", "escape"},
+        {"start", "p"},
+        {"dpup", "up"},
+        {"dpdown", "down"},
+        {"dpleft", "left"},
+        {"dpright", "right"},
+        {"leftshoulder", "shift"},
+        {"rightshoulder", "shift"},
+        {"guide", ""},
+        {"x", ""},
     };
     for (const auto& c : cases) EXPECT_EQ(GameKeyForControllerButton(c.sdl), c.game) << c.sdl;
     EXPECT_EQ(GameKeyForControllerTrigger("righttrigger"), "shift");

@@ -19,13 +19,15 @@ protected:
         RenderFrame f;
         f.camera.position = {0, 5, -10};
         f.camera.rotation = glm::angleAxis(glm::radians(18.0f), glm::vec3(1, 0, 0));
-        f.meshes.push_back({MeshKind::Box, Place({0, -0.5f, 20}, {60, 1, 80}), {0.45f, 0.75f, 0.35f, 1}, false});
+        f.meshes.push_back(
+            {MeshKind::Box, Place({0, -0.5f, 20}, {60, 1, 80}), {0.45f, 0.75f, 0.35f, 1}, false});
         return f;
     }
     // Where a world point lands on the window, in pixels from the top left.
     glm::ivec2 OnScreen(const RenderFrame& f, glm::vec3 world) const {
         const float aspect = static_cast<float>(window->Width()) / static_cast<float>(window->Height());
-        const glm::vec4 clip = ProjectionMatrix(f.camera, aspect) * ViewMatrix(f.camera) * glm::vec4(world, 1);
+        const glm::vec4 clip =
+            ProjectionMatrix(f.camera, aspect) * ViewMatrix(f.camera) * glm::vec4(world, 1);
         const glm::vec2 ndc = glm::vec2(clip) / clip.w;
         return {static_cast<int>((ndc.x * 0.5f + 0.5f) * window->Width()),
                 static_cast<int>((0.5f - ndc.y * 0.5f) * window->Height())};
@@ -72,7 +74,8 @@ TEST_F(RendererTest, TheSkyTurnsWithItsRotationAndNothingElseMovesIt) {
     // The tint colours all of it.
     menu.sky.tint = {1.0f, 0.5f, 0.5f};
     const Image tinted = Draw(menu);
-    const glm::vec3 p = Pixel(tinted, 10, window->Height() - 10), q = Pixel(turned, 10, window->Height() - 10);
+    const glm::vec3 p = Pixel(tinted, 10, window->Height() - 10),
+                    q = Pixel(turned, 10, window->Height() - 10);
     EXPECT_LT(p.g, q.g * 0.6f);
     EXPECT_NEAR(p.r, q.r, 0.02f);
 }
@@ -87,7 +90,8 @@ TEST_F(RendererTest, FarMeshesFadeIntoTheFog) {
     auto redBoxAt = [&](float z) {
         RenderFrame g = f;
         // Sized with its distance, so it covers the same part of the screen.
-        g.meshes.push_back({MeshKind::Box, Place({0, 5, z}, glm::vec3(z * 0.3f)), {0.9f, 0.1f, 0.1f, 1}, false});
+        g.meshes.push_back(
+            {MeshKind::Box, Place({0, 5, z}, glm::vec3(z * 0.3f)), {0.9f, 0.1f, 0.1f, 1}, false});
         const Image image = Draw(g);
         return glm::distance(Pixel(image, window->Width() / 2, window->Height() / 2), f.sky.fogColor);
     };
@@ -109,7 +113,8 @@ TEST_F(RendererTest, HeldButtonsDarkenAndDisabledOnesGreyOut) {
         f.ui.push_back(b);
         return Pixel(Draw(f), 320, 180);
     };
-    const glm::vec3 normal = centreOf(false, false), held = centreOf(true, false), off = centreOf(false, true);
+    const glm::vec3 normal = centreOf(false, false), held = centreOf(true, false),
+                    off = centreOf(false, true);
     auto saturation = [](glm::vec3 c) { return std::max({c.r, c.g, c.b}) - std::min({c.r, c.g, c.b}); };
     EXPECT_LT(glm::dot(held, glm::vec3(1)), glm::dot(normal, glm::vec3(1)) - 0.1f);
     EXPECT_NEAR(held.b / held.g, normal.b / normal.g, 0.05f) << "the same colour, darker";

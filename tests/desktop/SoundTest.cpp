@@ -2,10 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <thread>
-
 #include <cmath>
 #include <cstring>
+#include <thread>
 
 #include "platform/desktop/MixerAudio.h"
 #include "platform/desktop/SoundSynth.h"
@@ -104,7 +103,8 @@ TEST_F(MixerTest, VoicesPlayStopAndEndWithTheirClip) {
     EXPECT_NE(music, click);
     EXPECT_TRUE(mixer->IsPlaying(music));
     // A one-shot ends by itself (the dummy driver mixes in real time); a loop goes on.
-    for (int i = 0; i < 200 && mixer->IsPlaying(click); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    for (int i = 0; i < 200 && mixer->IsPlaying(click); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_FALSE(mixer->IsPlaying(click));
     EXPECT_TRUE(mixer->IsPlaying(music));
     mixer->Stop(music);

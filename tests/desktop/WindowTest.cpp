@@ -88,7 +88,8 @@ TEST_F(WindowTest, FocusAndMinimisingAreTrackedAndReported) {
 }
 
 TEST_F(WindowTest, AScreenshotIsAPngOfTheDrawableSize) {
-    const auto file = std::filesystem::temp_directory_path() / ("rh-window-" + std::to_string(::getpid()) + ".png");
+    const auto file =
+        std::filesystem::temp_directory_path() / ("rh-window-" + std::to_string(::getpid()) + ".png");
     ASSERT_TRUE(window->SaveScreenshot(file));
     const Image image = ReadPng(file);
     EXPECT_EQ(image.width, window->Width());
@@ -149,7 +150,8 @@ TEST_F(WindowTest, HapticPulsesRumbleAConnectedPadStepByStep) {
         EXPECT_FALSE(rumble.Busy());
         EXPECT_LT(now, 10.0 + steps.back().at + steps.back().durationMs / 1000.0 + 0.05);
         std::size_t started = 0;
-        for (std::size_t i = before; i < pad.Rumbles().size(); ++i) started += pad.Rumbles()[i].low != 0 || pad.Rumbles()[i].high != 0;
+        for (std::size_t i = before; i < pad.Rumbles().size(); ++i)
+            started += pad.Rumbles()[i].low != 0 || pad.Rumbles()[i].high != 0;
         EXPECT_EQ(pad.Rumbles().back().low, 0) << "it ends stopped";
         EXPECT_EQ(started, steps.size());
     }

@@ -65,7 +65,8 @@ void Button(RenderFrame& f, float x, float y, float w, float h, glm::vec4 color,
     f.ui.push_back(text);
 }
 
-void IconButton(RenderFrame& f, float x, float y, float size, glm::vec4 color, const char* icon, bool pressed = false) {
+void IconButton(RenderFrame& f, float x, float y, float size, glm::vec4 color, const char* icon,
+                bool pressed = false) {
     UiDraw back = Rect(x, y, size, size, color, size * 0.28f);
     back.pressed = pressed;
     f.ui.push_back(back);
@@ -79,7 +80,8 @@ void SetSky(RenderFrame& f, double seconds) {
     f.sky.top = Hex(0x3f8fe8);
     f.sky.horizon = Hex(0xc4e6ff);
     f.sky.fogColor = Hex(0xcde9fb);
-    f.sky.rotationDegrees = static_cast<float>(seconds * 0.5 * 40.0);  // the menu turns it; faster here to show
+    f.sky.rotationDegrees =
+        static_cast<float>(seconds * 0.5 * 40.0);  // the menu turns it; faster here to show
     f.sky.fogStart = 30;
     f.sky.fogEnd = 140;
     f.lightDirection = {-0.45f, -1.0f, 0.55f};
@@ -90,7 +92,8 @@ void AddLevel(RenderFrame& f, double seconds, bool characterJumping) {
     // Ground with a path of paving towards the ring.
     Add(f, MeshKind::Box, Place({0, -0.5f, 30}, {120, 1, 140}), Hex(0x86c95f));
     for (int i = 0; i < 9; ++i) {
-        Add(f, MeshKind::Box, Place({0, 0.05f, -2.0f + i * 2.2f}, {3.2f, 0.1f, 1.9f}), Hex(i % 2 ? 0xf4e6c8 : 0xeedbb4));
+        Add(f, MeshKind::Box, Place({0, 0.05f, -2.0f + i * 2.2f}, {3.2f, 0.1f, 1.9f}),
+            Hex(i % 2 ? 0xf4e6c8 : 0xeedbb4));
     }
     // A ring of bright boxes around the checkpoint.
     const glm::vec3 centre{0, 0, 20};
@@ -108,15 +111,20 @@ void AddLevel(RenderFrame& f, double seconds, bool characterJumping) {
     Add(f, MeshKind::Cylinder, Place({-5, 1.5f, 26}, {1.2f, 3, 1.2f}), Hex(0xb8c4d6));
     Add(f, MeshKind::Capsule, Place({6.5f, 3.5f, 14}, {0.8f, 1.0f, 0.8f}), Hex(0xff5d8f));
     // The checkpoint hoop and the way-marker arrow above the path.
-    Add(f, MeshKind::Ring, Place(centre + glm::vec3(0, 2.6f, 0), {4.2f, 4.2f, 4.2f}, 25.0f * std::sin(t)), Hex(0xffc928));
+    Add(f, MeshKind::Ring, Place(centre + glm::vec3(0, 2.6f, 0), {4.2f, 4.2f, 4.2f}, 25.0f * std::sin(t)),
+        Hex(0xffc928));
     Add(f, MeshKind::Arrow, Place({0, 3.0f + 0.25f * std::sin(t * 3), 9}, {1.4f, 1.4f, 1.4f}), Hex(0x29d3ff));
     // A health pickup.
-    Add(f, MeshKind::Sphere, Place({-2.6f, 0.9f + 0.2f * std::sin(t * 2), 6}, {0.8f, 0.8f, 0.8f}), Hex(0xff4d6d), true);
+    Add(f, MeshKind::Sphere, Place({-2.6f, 0.9f + 0.2f * std::sin(t * 2), 6}, {0.8f, 0.8f, 0.8f}),
+        Hex(0xff4d6d), true);
 
     // Rails with sleepers, and the trolley on them.
-    for (float x : {4.2f, 5.8f}) Add(f, MeshKind::Box, Place({x, 0.12f, 12}, {0.15f, 0.12f, 40}), Hex(0x6b6f7a));
-    for (int i = 0; i < 20; ++i) Add(f, MeshKind::Box, Place({5, 0.04f, -6.0f + i * 2}, {2.4f, 0.08f, 0.4f}), Hex(0x9a6b45));
-    Add(f, MeshKind::Trolley, Place({5, 0.95f, 7 + std::fmod(t, 4.0f)}, {1.7f, 1.7f, 1.7f}), Hex(0xffa62b), true);
+    for (float x : {4.2f, 5.8f})
+        Add(f, MeshKind::Box, Place({x, 0.12f, 12}, {0.15f, 0.12f, 40}), Hex(0x6b6f7a));
+    for (int i = 0; i < 20; ++i)
+        Add(f, MeshKind::Box, Place({5, 0.04f, -6.0f + i * 2}, {2.4f, 0.08f, 0.4f}), Hex(0x9a6b45));
+    Add(f, MeshKind::Trolley, Place({5, 0.95f, 7 + std::fmod(t, 4.0f)}, {1.7f, 1.7f, 1.7f}), Hex(0xffa62b),
+        true);
 
     // The character, with a trail behind its jump.
     const float jump = characterJumping ? 1.6f : 0.0f;
@@ -138,7 +146,9 @@ void AddLevel(RenderFrame& f, double seconds, bool characterJumping) {
         const float a = i * 2.399f;
         const float r = 1.5f + std::fmod(i * 0.37f, 3.0f);
         ParticleDraw p;
-        p.position = centre + glm::vec3(std::cos(a) * r, 2.6f + std::sin(a * 1.7f) * r * 0.7f + std::fmod(t, 1.0f), std::sin(a) * 0.8f - 1.5f);
+        p.position =
+            centre + glm::vec3(std::cos(a) * r, 2.6f + std::sin(a * 1.7f) * r * 0.7f + std::fmod(t, 1.0f),
+                               std::sin(a) * 0.8f - 1.5f);
         p.size = 0.22f + 0.1f * static_cast<float>(i % 3);
         p.color = Hex(colours[i % 6]);
         f.particles.push_back(p);
@@ -163,8 +173,9 @@ void AddPlayUi(RenderFrame& f, double seconds) {
 
     const int remaining = 42 - static_cast<int>(seconds);
     f.ui.push_back(Rect(550, 22, 180, 56, Hex(0x17325c, 0.72f), 28));
-    f.ui.push_back(Text("0:" + std::to_string(remaining < 10 ? 0 : remaining / 10) + std::to_string(remaining % 10),
-                        550, 22, 180, 56, 32, Hex(0xffffff)));
+    f.ui.push_back(
+        Text("0:" + std::to_string(remaining < 10 ? 0 : remaining / 10) + std::to_string(remaining % 10), 550,
+             22, 180, 56, 32, Hex(0xffffff)));
 
     f.ui.push_back(Rect(1000, 26, 150, 48, Hex(0x17325c, 0.72f), 24));
     f.ui.push_back(Image("Coin", 1008, 32, 36, 36, Hex(0xffc928)));
@@ -223,7 +234,8 @@ RenderFrame MenuFrame(double seconds) {
     f.ui.push_back(Rect(420, 650, 440, 64, Hex(0xffffff, 0.96f), 6));
     f.ui.push_back(Rect(426, 656, 60, 52, Hex(0xffc928), 4));
     f.ui.push_back(Text("Ad", 426, 656, 60, 52, 22, Hex(0x17325c)));
-    f.ui.push_back(Text("Test Ad  \xc2\xb7  Banner 320x50", 496, 650, 350, 64, 22, Hex(0x3a3f4a), TextAlign::Left));
+    f.ui.push_back(
+        Text("Test Ad  \xc2\xb7  Banner 320x50", 496, 650, 350, 64, 22, Hex(0x3a3f4a), TextAlign::Left));
     return f;
 }
 
@@ -239,7 +251,8 @@ RenderFrame WinPanelFrame(double seconds) {
     f.ui.push_back(Text("LEVEL COMPLETE", 380, 110, 520, 96, 40, Hex(0xffffff)));
     for (int i = 0; i < 3; ++i) {
         const float size = i == 1 ? 110.0f : 90.0f;
-        f.ui.push_back(Image("Star", 640 - 170 + i * 170 - size / 2, (i == 1 ? 230.0f : 250.0f), size, size, Hex(0xffc928)));
+        f.ui.push_back(Image("Star", 640 - 170 + i * 170 - size / 2, (i == 1 ? 230.0f : 250.0f), size, size,
+                             Hex(0xffc928)));
     }
     f.ui.push_back(Text("Level 4 cleared in 0:38", 380, 370, 520, 44, 28, Hex(0x3a3f4a)));
     IconButton(f, 440, 460, 100, Hex(0x3a86ff), "BtnHome");
@@ -258,8 +271,10 @@ RenderFrame BusyFrame(int boxes, double seconds) {
     for (int i = 0; i < boxes; ++i) {
         const int gx = i % side, gz = i / side;
         const float h = 0.6f + static_cast<float>((gx * 5 + gz * 3) % 7) * 0.5f;
-        const glm::vec3 at{(gx - side / 2) * 3.2f, h * 0.5f + 0.3f * std::sin(static_cast<float>(seconds) + i), 6.0f + gz * 3.2f};
-        Add(f, MeshKind::Box, Place(at, {1.4f, h, 1.4f}, static_cast<float>(i * 13 % 90)), Hex(colours[i % 7]));
+        const glm::vec3 at{(gx - side / 2) * 3.2f,
+                           h * 0.5f + 0.3f * std::sin(static_cast<float>(seconds) + i), 6.0f + gz * 3.2f};
+        Add(f, MeshKind::Box, Place(at, {1.4f, h, 1.4f}, static_cast<float>(i * 13 % 90)),
+            Hex(colours[i % 7]));
     }
     AddPlayUi(f, seconds);
     return f;
@@ -274,26 +289,34 @@ RenderFrame GalleryFrame(double seconds) {
     Add(f, MeshKind::Plane, Place({0, 0, 4}, {30, 1, 30}), Hex(0x86c95f));
     const MeshKind kinds[] = {MeshKind::Box,       MeshKind::Sphere,  MeshKind::Cylinder, MeshKind::Capsule,
                               MeshKind::Character, MeshKind::Trolley, MeshKind::Arrow,    MeshKind::Ring};
-    const unsigned colours[] = {0xff8a3d, 0x2ec4b6, 0xff5d8f, 0xffd23f, 0xe63946, 0xffa62b, 0x29d3ff, 0xffc928};
+    const unsigned colours[] = {0xff8a3d, 0x2ec4b6, 0xff5d8f, 0xffd23f,
+                                0xe63946, 0xffa62b, 0x29d3ff, 0xffc928};
     const float yaw = static_cast<float>(seconds) * 30.0f;
     for (int i = 0; i < 8; ++i) {
         const float x = -5.25f + (i % 4) * 3.5f;
         const float z = i < 4 ? 5.0f : 1.0f;
         const float y = kinds[i] == MeshKind::Arrow ? 0.6f : kinds[i] == MeshKind::Character ? 0.9f : 0.75f;
         const float size = kinds[i] == MeshKind::Character ? 1.8f : 1.5f;
-        Add(f, kinds[i], Place({x, y, z}, glm::vec3(size), (i >= 4 ? 180.0f + 35.0f : 0.0f) + (i < 4 ? yaw : 0.0f)),
+        Add(f, kinds[i],
+            Place({x, y, z}, glm::vec3(size), (i >= 4 ? 180.0f + 35.0f : 0.0f) + (i < 4 ? yaw : 0.0f)),
             Hex(colours[i]), true);
     }
     return f;
 }
 
 bool FrameByName(std::string_view name, double seconds, RenderFrame& out) {
-    if (name == "play") out = PlayFrame(seconds);
-    else if (name == "menu") out = MenuFrame(seconds);
-    else if (name == "win") out = WinPanelFrame(seconds);
-    else if (name == "busy") out = BusyFrame(400, seconds);
-    else if (name == "gallery") out = GalleryFrame(seconds);
-    else return false;
+    if (name == "play")
+        out = PlayFrame(seconds);
+    else if (name == "menu")
+        out = MenuFrame(seconds);
+    else if (name == "win")
+        out = WinPanelFrame(seconds);
+    else if (name == "busy")
+        out = BusyFrame(400, seconds);
+    else if (name == "gallery")
+        out = GalleryFrame(seconds);
+    else
+        return false;
     return true;
 }
 

@@ -76,8 +76,8 @@ int main(int argc, char** argv) {
         window->SwapBuffers();
         const RenderStats& s = renderer->Stats();
         std::printf("%s -> %s: %dx%d, %d draw calls, %d meshes (%d culled), %d shadows, %.2f ms draw\n",
-                    name.c_str(), file.c_str(), window->Width(), window->Height(), s.drawCalls, s.meshInstances,
-                    s.culledMeshes, s.blobShadows, s.drawMs);
+                    name.c_str(), file.c_str(), window->Width(), window->Height(), s.drawCalls,
+                    s.meshInstances, s.culledMeshes, s.blobShadows, s.drawMs);
     }
     renderer.reset();  // before the window takes its GL context away
     return 0;
