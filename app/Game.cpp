@@ -1,6 +1,5 @@
 #include "app/Game.h"
 
-#include <cstdio>
 #include <filesystem>
 
 #include "platform/engine/Service.h"
@@ -36,10 +35,5 @@ void Game::Start(const std::string& scene) {
 void Game::Stop() { host_.engine().Quit(); }
 
 void Game::AddDriverCommands(Driver& driver) { services_->set->AddCommands(driver); }
-
-int RunWindow(const Host::Options&, const GameOptions&) {
-    std::fprintf(stderr, "railhop: this build has no desktop client; use --headless\n");
-    return 2;
-}
 
 }  // namespace rh
