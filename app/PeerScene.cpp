@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <numbers>
 
+#include "platform/desktop/Client.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Host.h"
 #include "platform/engine/Registry.h"
@@ -20,6 +21,10 @@ namespace rh {
 namespace {
 
 int g_enters = 0;
+
+// The peer's axes turn the other way (its X runs to the right of a camera looking down -Z, ours to the
+// left): the scene is laid out mirrored in X so that the same camera sees the same picture.
+constexpr float kMirror = -1.0f;
 
 // Counts the player's entries into one area; other colliders pass unseen.
 class PeerArea : public Component {
@@ -52,7 +57,7 @@ public:
     void FixedUpdate() override {
         angle += kSpeed / kRadius * Time::fixedDeltaTime();
         const glm::vec3 p = transform().position();
-        glm::vec3 dir(std::cos(angle) * kRadius - p.x, 0.0f, std::sin(angle) * kRadius - p.z);
+        glm::vec3 dir(kMirror * std::cos(angle) * kRadius - p.x, 0.0f, std::sin(angle) * kRadius - p.z);
         const float len = glm::length(dir);
         body->Move(len > 1e-6f ? dir / len * kSpeed : glm::vec3(0.0f));
     }
@@ -110,12 +115,12 @@ PeerScene::PeerScene(Engine& engine, PeerSceneParams params) : params_(params) {
         const float r = std::sqrt(gx * gx + gz * gz);
         if (r > 17.5f && r < 22.5f) continue;
         ++placed;
-        StaticBox(engine, "Box", {gx, 0.5f, gz}, glm::vec3(1.0f), params_.boxMeshes, {0.8f, 0.4f, 0.2f, 1.0f});
+        StaticBox(engine, "Box", {kMirror * gx, 0.5f, gz}, glm::vec3(1.0f), params_.boxMeshes, {0.8f, 0.4f, 0.2f, 1.0f});
     }
     for (int i = 0; i < params_.areas; ++i) {
         const float a = 2.0f * std::numbers::pi_v<float> * static_cast<float>(i) / static_cast<float>(std::max(params_.areas, 1));
         GameObject* o = engine.CreateObject("Area");
-        o->transform.localPosition = {std::cos(a) * 20.0f, 1.5f, std::sin(a) * 20.0f};
+        o->transform.localPosition = {kMirror * std::cos(a) * 20.0f, 1.5f, std::sin(a) * 20.0f};
         auto* c = o->AddComponent<BoxCollider>();
         c->size = glm::vec3(3.0f);
         c->isTrigger = true;
@@ -125,25 +130,21 @@ PeerScene::PeerScene(Engine& engine, PeerSceneParams params) : params_(params) {
     if (params_.player) {
         GameObject* o = engine.CreateObject("Player");
         o->tag = "Player";
-        o->transform.localPosition = {20.0f, 1.0f, 0.0f};
+        o->transform.localPosition = {kMirror * 20.0f, 1.0f, 0.0f};
         auto* capsule = o->AddComponent<CapsuleCollider>();
         capsule->radius = 0.4f;
         capsule->height = 1.8f;  // the peer's 1.0 between the caps, plus both caps
         auto* body = o->AddComponent<CharacterBody>();
         body->gravity = 9.8f;
         body->stepHeight = 0.0f;
-        auto* runner = o->AddComponent<PeerRunner>();
-        runner->body = body;
-        if (params_.boxMeshes) {
-            auto* m = o->AddComponent<MeshRenderer>();
-            m->mesh = MeshKind::Capsule;
-            m->size = {0.8f, 1.8f, 0.8f};
-        }
+        o->AddComponent<PeerRunner>()->body = body;  // drawn by nothing, as the peer's player
     }
     GameObject* cam = engine.CreateObject("Camera");
     cam->transform.localPosition = {0.0f, 35.0f, 45.0f};
     cam->transform.localRotation = QuatFromEuler({38.0f, 180.0f, 0.0f});
-    cam->AddComponent<Camera>()->farClipPlane = 300.0f;
+    auto* camera = cam->AddComponent<Camera>();
+    camera->fieldOfView = 70.0f;  // the peer's default view
+    camera->farClipPlane = 300.0f;
     objects_ = static_cast<int>(engine.objects().size()) - before;
 }
 
@@ -166,6 +167,15 @@ std::string PeerScene::ResultLine(double wallUs) const {
     return line;
 }
 
+namespace {
+void PrintFirstFrame() {
+    const auto unixMs = std::chrono::duration_cast<std::chrono::milliseconds>(
+                            std::chrono::system_clock::now().time_since_epoch()).count();
+    std::printf("FIRST_FRAME unix_ms=%lld\n", static_cast<long long>(unixMs));
+    std::fflush(stdout);
+}
+}  // namespace
+
 int RunPeerSceneHeadless(Host& host) {
     using Clock = std::chrono::steady_clock;
     Engine& engine = host.engine();
@@ -181,10 +191,7 @@ int RunPeerSceneHeadless(Host& host) {
         host.Tick(1.0 / 60.0);
         const auto now = Clock::now();
         if (f == 0) {
-            const auto unixMs = std::chrono::duration_cast<std::chrono::milliseconds>(
-                                    std::chrono::system_clock::now().time_since_epoch()).count();
-            std::printf("FIRST_FRAME unix_ms=%lld\n", static_cast<long long>(unixMs));
-            std::fflush(stdout);
+            PrintFirstFrame();
         } else {
             scene.RecordFrame(std::chrono::duration_cast<std::chrono::microseconds>(now - prev).count());
         }
@@ -192,6 +199,52 @@ int RunPeerSceneHeadless(Host& host) {
     }
     const double wallUs = std::chrono::duration<double, std::micro>(prev - first).count();
     std::printf("%s\n", scene.ResultLine(wallUs).c_str());
+    engine.Clear();  // before the world goes
+    return 0;
+}
+
+int RunPeerSceneWindow(const Host::Options& options) {
+    using Clock = std::chrono::steady_clock;
+    Host::Options o = options;
+    o.headless = false;
+    o.screenWidth = 1280;
+    o.screenHeight = 720;
+    Host host(o);
+    Engine& engine = host.engine();
+    PhysicsWorld world(engine);
+    desktop::ClientSettings settings;
+    settings.window.width = o.screenWidth;
+    settings.window.height = o.screenHeight;
+    settings.window.vsync = false;  // as the peer's project: every frame drawn as soon as it can be
+    settings.frameCap = 0;
+    settings.pauseWhenInactive = false;
+    settings.openLinks = false;
+    std::string error;
+    auto client = desktop::Client::Open(host, settings, error);
+    if (!client) {
+        std::fprintf(stderr, "railhop: no window (%s)\n", error.c_str());
+        return 1;
+    }
+    PeerScene scene(engine, PeerSceneParams::FromEnvironment());
+    const PeerSceneParams& p = scene.params();
+    bool open = client->Frame();
+    PrintFirstFrame();
+    const auto first = Clock::now();
+    auto prev = first;
+    for (long f = 0; open; ++f) {
+        const double elapsed = std::chrono::duration<double>(prev - first).count();
+        if (p.render ? elapsed >= p.seconds : f >= p.frames) break;
+        open = client->Frame();
+        const auto now = Clock::now();
+        scene.RecordFrame(std::chrono::duration_cast<std::chrono::microseconds>(now - prev).count());
+        prev = now;
+    }
+    std::printf("%s\n", scene.ResultLine(std::chrono::duration<double, std::micro>(prev - first).count()).c_str());
+    // SHOT=FILE keeps a picture of the scene as it stood at the end, as the peer's does.
+    if (const char* shot = std::getenv("SHOT"); shot && *shot && open) {
+        client->ScreenshotAt(0, shot);
+        client->Frame();
+    }
     engine.Clear();  // before the world goes
     return 0;
 }

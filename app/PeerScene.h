@@ -8,10 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/engine/Host.h"
+
 namespace rh {
 
 class Engine;
-class Host;
 class PhysicsWorld;
 
 struct PeerSceneParams {
@@ -43,5 +44,8 @@ private:
 
 // `railhop --headless --peer-scene`: builds the scene and plays it at a fixed 60 frames per second.
 int RunPeerSceneHeadless(Host& host);
+// `railhop --peer-scene`: the same scene drawn in a 1280x720 window as fast as it goes, on the real clock;
+// FIRST_FRAME is printed once the first frame is on screen.
+int RunPeerSceneWindow(const Host::Options& options);
 
 }  // namespace rh
