@@ -6,12 +6,14 @@
 
 #include "app/Driver.h"
 #include "app/Game.h"
+#include "app/PeerScene.h"
 #include "platform/desktop/Client.h"
 #include "platform/engine/Engine.h"
 
 namespace rh {
 
 int RunWindow(const Host::Options& options, const GameOptions& game) {
+    if (game.peerScene) return RunPeerSceneWindow(options);
     Host::Options o = options;
     o.headless = false;
     Host host(o);
