@@ -42,10 +42,13 @@ private:
     std::vector<std::int64_t> frameUs_;
 };
 
+// Prints FIRST_FRAME with the wall clock, as the peer's scene does.
+void PrintFirstFrame();
+
 // `railhop --headless --peer-scene`: builds the scene and plays it at a fixed 60 frames per second.
 int RunPeerSceneHeadless(Host& host);
 // `railhop --peer-scene`: the same scene drawn in a 1280x720 window as fast as it goes, on the real clock;
-// FIRST_FRAME is printed once the first frame is on screen.
+// FIRST_FRAME is printed once the first frame is on screen. Part of the window module.
 int RunPeerSceneWindow(const Host::Options& options);
 
 }  // namespace rh
