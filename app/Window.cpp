@@ -1,5 +1,5 @@
 // The game in its desktop window: the same game and driver as headless, on the real clock, with the
-// player's controls, sound and pictures.
+// player's controls, sound and pictures. Built into the window module (see WindowModule.cpp).
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -11,8 +11,9 @@
 #include "platform/engine/Engine.h"
 
 namespace rh {
+namespace {
 
-int RunWindow(const Host::Options& options, const GameOptions& game) {
+int RunWindowHere(const Host::Options& options, const GameOptions& game) {
     if (game.peerScene) return RunPeerSceneWindow(options);
     Host::Options o = options;
     o.headless = false;
@@ -77,4 +78,10 @@ int RunWindow(const Host::Options& options, const GameOptions& game) {
     return 0;
 }
 
+}  // namespace
 }  // namespace rh
+
+// The module's one entry, found by name when the executable opens it.
+extern "C" int railhop_window_main(const rh::Host::Options& options, const rh::GameOptions& game) {
+    return rh::RunWindowHere(options, game);
+}
