@@ -33,6 +33,9 @@ struct ClientSettings {
     bool pauseWhenInactive = true;
     // Outside links go to the system's browser; a scripted run never leaves the game.
     bool openLinks = true;
+    // The game's own sounds, synthesised as the window opens (most of a second); a scene that plays none
+    // (the benchmark scenes) opens without them.
+    bool gameSounds = true;
 };
 
 // Where the time of one frame went, in milliseconds.
