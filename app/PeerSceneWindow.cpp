@@ -26,6 +26,8 @@ int RunPeerSceneWindow(const Host::Options& options) {
     settings.frameCap = 0;
     settings.pauseWhenInactive = false;
     settings.openLinks = false;
+    settings.gameSounds = false;       // the scene plays none, and the peer runs without a sound device
+    settings.audio.driver = "dummy";
     std::string error;
     auto client = desktop::Client::Open(host, settings, error);
     if (!client) {
