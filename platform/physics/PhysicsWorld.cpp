@@ -169,7 +169,11 @@ struct ColliderFields {
     glm::vec3 center{0.0f}, size{0.0f};
     float radius = 0.0f, height = 0.0f;
     bool isTrigger = false;
-    bool operator==(const ColliderFields&) const = default;
+    bool Same(const Collider& c) const {
+        return (BitsApart(c.center, center) | BitsApart(c.size, size) | BitsApart(c.radius, radius) |
+                BitsApart(c.height, height)) == 0 &&
+               c.shape == shape && c.isTrigger == isTrigger;
+    }
 };
 
 ColliderFields FieldsOf(const Collider& c) { return {c.shape, c.center, c.size, c.radius, c.height, c.isTrigger}; }
@@ -708,14 +712,16 @@ void Refresh(PhysicsWorld* world, PhysicsWorld::Impl& m) {
     const size_t n = m.watched.size();
     for (size_t i = 0; i < n; ++i) {
         Watched& w = m.watched[i];
-        if (i + 8 < n) {  // what the check reads is spread over the objects: ask for it ahead
-            __builtin_prefetch(&m.watched[i + 8].collider->center);
-            __builtin_prefetch(&m.watched[i + 8].object->transform.localPosition);
+        if (i + 12 < n) {  // what the check reads is spread over the objects: ask for it ahead
+            const Watched& ahead = m.watched[i + 12];
+            __builtin_prefetch(&ahead.collider->center);
+            __builtin_prefetch(&ahead.collider->isTrigger);
+            __builtin_prefetch(&ahead.object->transform.localPosition);
+            __builtin_prefetch(&ahead.object->transform.localScale);
         }
         Collider& c = *w.collider;
         GameObject* parent = w.object->parent();
-        const ColliderFields fields = FieldsOf(c);
-        if (w.settled && !m.attachmentsDirty && parent == w.parent && fields == w.fields &&
+        if (w.settled && !m.attachmentsDirty && parent == w.parent && w.fields.Same(c) &&
             (!w.ownObject || m.watch.Unchanged(*w.object, w.seen)))
             continue;
         ColliderEntry& e = *w.entry;
@@ -731,7 +737,7 @@ void Refresh(PhysicsWorld* world, PhysicsWorld::Impl& m) {
             built = true;
         }
         w.parent = parent;
-        w.fields = fields;
+        w.fields = FieldsOf(c);
         w.ownObject = e.object || e.inLevel;
         w.settled = true;
         if (!w.ownObject) {

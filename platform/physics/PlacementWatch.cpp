@@ -1,6 +1,5 @@
 #include "platform/physics/PlacementWatch.h"
 
-#include "platform/engine/GameObject.h"
 
 namespace rh {
 
@@ -12,13 +11,6 @@ PlacementWatch::Locals LocalsOf(const GameObject& o) {
 
 void PlacementWatch::BeginStep() { ++stamp_; }
 
-bool PlacementWatch::Unchanged(const GameObject& object, const Seen& seen) {
-    if (seen.generation != generation_ || !(LocalsOf(object) == seen.locals)) return false;
-    const GameObject* parent = object.parent();
-    if (parent != seen.parent) return false;
-    return !parent || !Changed(seen.above, *parent);
-}
-
 // `object` is the live parent that the row stands for: the caller found it where the row's object was.
 bool PlacementWatch::Changed(int row, const GameObject& object) {
     Row& r = rows_[static_cast<size_t>(row)];
@@ -28,9 +20,8 @@ bool PlacementWatch::Changed(int row, const GameObject& object) {
     }
     if (r.stamp == stamp_) return r.changed;
     r.stamp = stamp_;
-    const Locals now = LocalsOf(object);
     const GameObject* parent = object.parent();
-    bool changed = !(now == r.locals);
+    bool changed = !r.locals.Same(object.transform);
     if (parent != r.parent) {
         changed = true;
         rearranged_ = true;
@@ -38,7 +29,7 @@ bool PlacementWatch::Changed(int row, const GameObject& object) {
         changed = true;
     }
     // Everything below this row is compared against the placement it has now, in this step too.
-    rows_[static_cast<size_t>(row)].locals = now;
+    rows_[static_cast<size_t>(row)].locals = LocalsOf(object);
     rows_[static_cast<size_t>(row)].changed = changed;
     return changed;
 }

@@ -6,14 +6,26 @@
 //
 // A snapshot stays good only while it is asked about in every step: skip an object for a step and
 // Forget its snapshot. Pointers to parents are compared, never followed, once those parents may be gone.
+#include <bit>
+#include <cstdint>
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 #include <unordered_map>
 #include <vector>
 
+#include "platform/engine/GameObject.h"
+
 namespace rh {
 
-class GameObject;
+// The bits in which two floats differ; or-ing these over many fields and testing once is cheaper than a
+// float compare (and its branch) per field. The same bits make the same placement.
+inline std::uint32_t BitsApart(float a, float b) { return std::bit_cast<std::uint32_t>(a) ^ std::bit_cast<std::uint32_t>(b); }
+inline std::uint32_t BitsApart(const glm::vec3& a, const glm::vec3& b) {
+    return BitsApart(a.x, b.x) | BitsApart(a.y, b.y) | BitsApart(a.z, b.z);
+}
+inline std::uint32_t BitsApart(const glm::quat& a, const glm::quat& b) {
+    return BitsApart(a.x, b.x) | BitsApart(a.y, b.y) | BitsApart(a.z, b.z) | BitsApart(a.w, b.w);
+}
 
 class PlacementWatch {
 public:
@@ -21,7 +33,10 @@ public:
         glm::vec3 position{0.0f};
         glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
         glm::vec3 scale{1.0f};
-        bool operator==(const Locals&) const = default;
+        bool Same(const Transform& t) const {
+            return (BitsApart(t.localPosition, position) | BitsApart(t.localRotation, rotation) |
+                    BitsApart(t.localScale, scale)) == 0;
+        }
     };
     // One object's snapshot, kept by its owner.
     struct Seen {
@@ -33,7 +48,12 @@ public:
 
     void BeginStep();
     // True when the object and all its parents have the local placement they had when taken.
-    bool Unchanged(const GameObject& object, const Seen& seen);
+    bool Unchanged(const GameObject& object, const Seen& seen) {
+        if (seen.generation != generation_ || !seen.locals.Same(object.transform)) return false;
+        const GameObject* parent = object.parent();
+        if (parent != seen.parent) return false;
+        return !parent || !Changed(seen.above, *parent);
+    }
     void Take(const GameObject& object, Seen& seen);
     static void Forget(Seen& seen) { seen.generation = 0; }
     // Parents rearranged above some object, or many rows left behind by objects that went: start afresh.
