@@ -930,6 +930,18 @@ void TouchingPieces(PhysicsWorld::Impl& m, const btBroadphasePair& pair) {
     });
 }
 
+// A step of a world where nothing falls or is pushed: Bullet's step without its solver, islands and
+// integration, which would find nothing to do. Kinematic bodies take their placement, contacts are
+// found, then the characters move, in the order Bullet's own step keeps.
+void StepWithoutDynamics(PhysicsWorld::Impl& m, float dt) {
+    for (auto& b : m.bodies)
+        if (b->body && b->inWorld) b->body->saveKinematicState(dt);
+    m.world.getDispatchInfo().m_timeStep = dt;
+    m.world.performDiscreteCollisionDetection();
+    for (auto& b : m.bodies)
+        if (b->controller && b->controllerActive) b->controller->updateAction(&m.world, dt);
+}
+
 }  // namespace
 
 void Dispatcher::Near(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info) {
@@ -948,7 +960,10 @@ void PhysicsWorld::Step(float dt) {
         else if (b->body) PrepareBody(m, *b);
     }
     m.found.clear();
-    m.world.stepSimulation(dt, 0);
+    if (std::any_of(m.bodies.begin(), m.bodies.end(), [](auto& b) { return b->body && b->inWorld && !b->kinematic; }))
+        m.world.stepSimulation(dt, 0);
+    else
+        StepWithoutDynamics(m, dt);
     for (auto& b : m.bodies)
         if (b->body || b->ghost) WriteBack(*b, dt);
     FindContacts();
