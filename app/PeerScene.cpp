@@ -69,7 +69,8 @@ int EnvInt(const char* name, int fallback) {
     return v && *v ? std::atoi(v) : fallback;
 }
 
-GameObject* StaticBox(Engine& engine, const char* name, glm::vec3 position, glm::vec3 size, bool mesh, glm::vec4 color) {
+GameObject* StaticBox(Engine& engine, const char* name, glm::vec3 position, glm::vec3 size, bool mesh,
+                      glm::vec4 color) {
     GameObject* o = engine.CreateObject(name);
     o->transform.localPosition = position;
     auto* c = o->AddComponent<BoxCollider>();
@@ -104,7 +105,8 @@ PeerScene::PeerScene(Engine& engine, PeerSceneParams params) : params_(params) {
     // One physics step per frame, as the peer's scene runs (its physics at 60 Hz, its frames at 60).
     engine.time().fixedDeltaTime = 1.0f / 60.0f;
     const int before = static_cast<int>(engine.objects().size());
-    StaticBox(engine, "Floor", {0.0f, -0.5f, 0.0f}, {120.0f, 1.0f, 120.0f}, params_.floorMesh, {0.3f, 0.5f, 0.3f, 1.0f});
+    StaticBox(engine, "Floor", {0.0f, -0.5f, 0.0f}, {120.0f, 1.0f, 120.0f}, params_.floorMesh,
+              {0.3f, 0.5f, 0.3f, 1.0f});
 
     // The peer's grid: cells 2.5 apart, skipping those on the ring the player runs.
     const int side = static_cast<int>(std::ceil(std::sqrt(std::max(params_.boxes, 1) * 1.35)));
@@ -114,10 +116,12 @@ PeerScene::PeerScene(Engine& engine, PeerSceneParams params) : params_(params) {
         const float r = std::sqrt(gx * gx + gz * gz);
         if (r > 17.5f && r < 22.5f) continue;
         ++placed;
-        StaticBox(engine, "Box", {kMirror * gx, 0.5f, gz}, glm::vec3(1.0f), params_.boxMeshes, {0.8f, 0.4f, 0.2f, 1.0f});
+        StaticBox(engine, "Box", {kMirror * gx, 0.5f, gz}, glm::vec3(1.0f), params_.boxMeshes,
+                  {0.8f, 0.4f, 0.2f, 1.0f});
     }
     for (int i = 0; i < params_.areas; ++i) {
-        const float a = 2.0f * std::numbers::pi_v<float> * static_cast<float>(i) / static_cast<float>(std::max(params_.areas, 1));
+        const float a = 2.0f * std::numbers::pi_v<float> * static_cast<float>(i) /
+                        static_cast<float>(std::max(params_.areas, 1));
         GameObject* o = engine.CreateObject("Area");
         o->transform.localPosition = {kMirror * std::cos(a) * 20.0f, 1.5f, std::sin(a) * 20.0f};
         auto* c = o->AddComponent<BoxCollider>();
@@ -159,16 +163,19 @@ std::string PeerScene::ResultLine(double wallUs) const {
     const std::int64_t maxUs = n ? sorted.back() : 0;
     char line[320];
     std::snprintf(line, sizeof line,
-                  "RESULT mode=%s frames=%zu wall_ms=%.1f us_per_frame=%.2f p50_us=%lld p99_us=%lld max_us=%lld fps=%.1f enters=%d",
-                  params_.render ? "render" : "logic", n, wallUs / 1000.0, n ? wallUs / static_cast<double>(n) : 0.0,
-                  static_cast<long long>(p50), static_cast<long long>(p99), static_cast<long long>(maxUs),
+                  "RESULT mode=%s frames=%zu wall_ms=%.1f us_per_frame=%.2f p50_us=%lld p99_us=%lld "
+                  "max_us=%lld fps=%.1f enters=%d",
+                  params_.render ? "render" : "logic", n, wallUs / 1000.0,
+                  n ? wallUs / static_cast<double>(n) : 0.0, static_cast<long long>(p50),
+                  static_cast<long long>(p99), static_cast<long long>(maxUs),
                   wallUs > 0 ? static_cast<double>(n) * 1e6 / wallUs : 0.0, enters());
     return line;
 }
 
 void PrintFirstFrame() {
     const auto unixMs = std::chrono::duration_cast<std::chrono::milliseconds>(
-                            std::chrono::system_clock::now().time_since_epoch()).count();
+                            std::chrono::system_clock::now().time_since_epoch())
+                            .count();
     std::printf("FIRST_FRAME unix_ms=%lld\n", static_cast<long long>(unixMs));
     std::fflush(stdout);
 }
@@ -179,8 +186,8 @@ int RunPeerSceneHeadless(Host& host) {
     PhysicsWorld world(engine);
     const auto t0 = Clock::now();
     PeerScene scene(engine, PeerSceneParams::FromEnvironment());
-    std::printf("BUILD_MS %.2f  objects=%d\n", std::chrono::duration<double, std::milli>(Clock::now() - t0).count(),
-                scene.objectCount());
+    std::printf("BUILD_MS %.2f  objects=%d\n",
+                std::chrono::duration<double, std::milli>(Clock::now() - t0).count(), scene.objectCount());
     const long frames = scene.params().frames;
     auto prev = Clock::now();
     const auto first = prev;

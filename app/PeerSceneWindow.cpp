@@ -26,7 +26,7 @@ int RunPeerSceneWindow(const Host::Options& options) {
     settings.frameCap = 0;
     settings.pauseWhenInactive = false;
     settings.openLinks = false;
-    settings.gameSounds = false;       // the scene plays none, and the peer runs without a sound device
+    settings.gameSounds = false;  // the scene plays none, and the peer runs without a sound device
     settings.audio.driver = "dummy";
     std::string error;
     auto client = desktop::Client::Open(host, settings, error);
@@ -48,7 +48,8 @@ int RunPeerSceneWindow(const Host::Options& options) {
         scene.RecordFrame(std::chrono::duration_cast<std::chrono::microseconds>(now - prev).count());
         prev = now;
     }
-    std::printf("%s\n", scene.ResultLine(std::chrono::duration<double, std::micro>(prev - first).count()).c_str());
+    std::printf("%s\n",
+                scene.ResultLine(std::chrono::duration<double, std::micro>(prev - first).count()).c_str());
     // SHOT=FILE keeps a picture of the scene as it stood at the end, as the peer's does.
     if (const char* shot = std::getenv("SHOT"); shot && *shot && open) {
         client->ScreenshotAt(0, shot);

@@ -13,7 +13,8 @@ namespace rh {
 int RunWindow(const Host::Options& options, const GameOptions& game) {
     std::error_code ec;
     const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    const std::filesystem::path module = (ec ? std::filesystem::path(".") : exe.parent_path()) / "librailhop_window.so";
+    const std::filesystem::path module =
+        (ec ? std::filesystem::path(".") : exe.parent_path()) / "librailhop_window.so";
     void* handle = dlopen(module.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!handle) {
         std::fprintf(stderr, "railhop: no window (%s); --headless runs without one\n", dlerror());

@@ -14,7 +14,8 @@ inline btVector3 Vec(const glm::vec3& v) { return {v.x, v.y, v.z}; }
 
 inline glm::mat3 Basis(const btMatrix3x3& m) {
     // Bullet keeps rows; glm takes columns.
-    return glm::mat3(m[0].x(), m[1].x(), m[2].x(), m[0].y(), m[1].y(), m[2].y(), m[0].z(), m[1].z(), m[2].z());
+    return glm::mat3(m[0].x(), m[1].x(), m[2].x(), m[0].y(), m[1].y(), m[2].y(), m[0].z(), m[1].z(),
+                     m[2].z());
 }
 
 // The convex shapes colliders build, as query shapes; false for anything else.
@@ -42,8 +43,8 @@ inline bool Convex(const btCollisionShape* shape, const btTransform& at, query::
 // Calls fn(piece, childIndex) for each convex piece of `shape` placed at `at` whose bounds meet lo..hi;
 // the child index is the compound's, or -1 for a shape that is not one.
 template <class Fn>
-void ForEachPiece(const btCollisionShape* shape, const btTransform& at, const glm::vec3& lo, const glm::vec3& hi,
-                  Fn&& fn, int child = -1) {
+void ForEachPiece(const btCollisionShape* shape, const btTransform& at, const glm::vec3& lo,
+                  const glm::vec3& hi, Fn&& fn, int child = -1) {
     if (shape->getShapeType() != COMPOUND_SHAPE_PROXYTYPE) {
         query::Shape s;
         if (Convex(shape, at, s) && query::Overlap(s, lo, hi)) fn(s, child);

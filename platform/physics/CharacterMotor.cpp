@@ -17,7 +17,8 @@ struct Collect final : btBroadphaseAabbCallback {
         : self(self), groups(groups), found(found) {}
     bool process(const btBroadphaseProxy* proxy) override {
         const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-        if (o != self && (proxy->m_collisionFilterGroup & groups) && o->hasContactResponse()) found.push_back(o);
+        if (o != self && (proxy->m_collisionFilterGroup & groups) && o->hasContactResponse())
+            found.push_back(o);
         return true;
     }
     const btCollisionObject* self;
@@ -56,10 +57,11 @@ void CharacterMotor::Gather(btCollisionWorld& world, const glm::vec3& lo, const 
     Collect collect(&capsule_, solids_, found_);
     world.getBroadphase()->aabbTest(btVector3(lo.x, lo.y, lo.z), btVector3(hi.x, hi.y, hi.z), collect);
     for (const btCollisionObject* o : found_)
-        bullet::ForEachPiece(o->getCollisionShape(), o->getWorldTransform(), lo, hi, [&](query::Shape& piece, int) {
-            piece.object = o;
-            near_.push_back(piece);
-        });
+        bullet::ForEachPiece(o->getCollisionShape(), o->getWorldTransform(), lo, hi,
+                             [&](query::Shape& piece, int) {
+                                 piece.object = o;
+                                 near_.push_back(piece);
+                             });
 }
 
 query::Hit CharacterMotor::SweepAll(const glm::vec3& from, const glm::vec3& motion) const {
@@ -93,7 +95,8 @@ glm::vec3 CharacterMotor::Slide(glm::vec3 from, const glm::vec3& motion) const {
             n /= len;
         }
         left -= n * std::min(glm::dot(left, n), 0.0f);
-        if (glm::dot(left, wanted) <= 0.0f) break;  // turned back on itself: stop rather than jitter in a corner
+        if (glm::dot(left, wanted) <= 0.0f)
+            break;  // turned back on itself: stop rather than jitter in a corner
     }
     return from;
 }
@@ -171,8 +174,10 @@ void CharacterMotor::updateAction(btCollisionWorld* world, btScalar dt) {
         if (h.hit && vertical_ > 0.0f) vertical_ = 0.0f;  // the head met something
     }
     if (walking) at = Slide(at, walk);
-    if (vertical_ <= 0.0f) at = SetDown(at, stepOffset, fall, snaps);
-    else grounded_ = false;
+    if (vertical_ <= 0.0f)
+        at = SetDown(at, stepOffset, fall, snaps);
+    else
+        grounded_ = false;
     at = PushOut(at);
 
     t.setOrigin(btVector3(at.x, at.y, at.z));

@@ -176,7 +176,9 @@ struct ColliderFields {
     }
 };
 
-ColliderFields FieldsOf(const Collider& c) { return {c.shape, c.center, c.size, c.radius, c.height, c.isTrigger}; }
+ColliderFields FieldsOf(const Collider& c) {
+    return {c.shape, c.center, c.size, c.radius, c.height, c.isTrigger};
+}
 
 // The part of a collider's entry looked at in every step, kept side by side for all colliders.
 struct Watched {
@@ -221,7 +223,9 @@ struct Level {
 // Pairs with a trigger in them are not given to Bullet's contact generation: whether the two touch is
 // all a trigger needs, and the exact test of their shapes finds it without a penetration solver.
 struct Dispatcher final : btCollisionDispatcher {
-    explicit Dispatcher(btCollisionConfiguration* config) : btCollisionDispatcher(config) { setNearCallback(&Near); }
+    explicit Dispatcher(btCollisionConfiguration* config) : btCollisionDispatcher(config) {
+        setNearCallback(&Near);
+    }
     static void Near(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info);
     PhysicsWorld::Impl* impl = nullptr;
 };
@@ -487,7 +491,8 @@ void BuildOwnObject(PhysicsWorld::Impl& m, ColliderEntry& e, bool moving) {
     }
     e.object = std::make_unique<btCollisionObject>();
     e.object->setCollisionShape(e.shape.get());
-    e.object->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_NO_CONTACT_RESPONSE);
+    e.object->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT |
+                                btCollisionObject::CF_NO_CONTACT_RESPONSE);
     // Asleep, Bullet leaves its bounds alone each step; we refresh them when the object moves. A trigger
     // riding on a body stays awake so it meets other triggers.
     e.object->setActivationState(moving ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
@@ -906,26 +911,31 @@ const ColliderEntry* TriggerEntry(const btCollisionObject* o) {
     return e && e->trigger ? e : nullptr;
 }
 
+// Two touching pieces as a contact of their colliders, the trigger's first.
+void AddContact(PhysicsWorld::Impl& m, Collider* c0, Collider* c1, bool trigger0, bool trigger1) {
+    if (!c0 || !c1 || c0 == c1) return;
+    const ColliderEntry& e0 = *m.colliders[static_cast<size_t>(PhysicsWorld::Impl::Slot(*c0))];
+    const ColliderEntry& e1 = *m.colliders[static_cast<size_t>(PhysicsWorld::Impl::Slot(*c1))];
+    if (e0.body && e0.body == e1.body) return;  // one body's own pieces
+    if (trigger0 && (!trigger1 || e0.id < e1.id)) m.found.push_back({e0.id, e1.id, c0, c1});
+    else m.found.push_back({e1.id, e0.id, c1, c0});
+}
+
 // The pieces of a trigger pair that touch, as contacts of their colliders.
 void TouchingPieces(PhysicsWorld::Impl& m, const btBroadphasePair& pair) {
-    const auto* o0 = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
-    const auto* o1 = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
-    const ColliderEntry* t0 = TriggerEntry(o0);
-    const ColliderEntry* t1 = TriggerEntry(o1);
+    const btBroadphaseProxy& p0 = *pair.m_pProxy0;
+    const btBroadphaseProxy& p1 = *pair.m_pProxy1;
+    const auto* o0 = static_cast<const btCollisionObject*>(p0.m_clientObject);
+    const auto* o1 = static_cast<const btCollisionObject*>(p1.m_clientObject);
+    const bool t0 = TriggerEntry(o0), t1 = TriggerEntry(o1);
     // Only where both bounds reach can pieces touch.
-    const glm::vec3 lo = glm::max(bullet::Vec(pair.m_pProxy0->m_aabbMin), bullet::Vec(pair.m_pProxy1->m_aabbMin));
-    const glm::vec3 hi = glm::min(bullet::Vec(pair.m_pProxy0->m_aabbMax), bullet::Vec(pair.m_pProxy1->m_aabbMax));
-    bullet::ForEachPiece(o0->getCollisionShape(), o0->getWorldTransform(), lo, hi, [&](const query::Shape& p0, int i0) {
-        bullet::ForEachPiece(o1->getCollisionShape(), o1->getWorldTransform(), lo, hi, [&](const query::Shape& p1, int i1) {
-            if (!query::Touching(p0, p1)) return;
-            Collider* c0 = ColliderOf(o0, i0);
-            Collider* c1 = ColliderOf(o1, i1);
-            if (!c0 || !c1 || c0 == c1) return;
-            const ColliderEntry& e0 = *m.colliders[static_cast<size_t>(PhysicsWorld::Impl::Slot(*c0))];
-            const ColliderEntry& e1 = *m.colliders[static_cast<size_t>(PhysicsWorld::Impl::Slot(*c1))];
-            if (e0.body && e0.body == e1.body) return;  // one body's own pieces
-            if (t0 && (!t1 || e0.id < e1.id)) m.found.push_back({e0.id, e1.id, c0, c1});
-            else m.found.push_back({e1.id, e0.id, c1, c0});
+    const glm::vec3 lo = glm::max(bullet::Vec(p0.m_aabbMin), bullet::Vec(p1.m_aabbMin));
+    const glm::vec3 hi = glm::min(bullet::Vec(p0.m_aabbMax), bullet::Vec(p1.m_aabbMax));
+    const btCollisionShape* s0 = o0->getCollisionShape();
+    const btCollisionShape* s1 = o1->getCollisionShape();
+    bullet::ForEachPiece(s0, o0->getWorldTransform(), lo, hi, [&](const query::Shape& a, int i0) {
+        bullet::ForEachPiece(s1, o1->getWorldTransform(), lo, hi, [&](const query::Shape& b, int i1) {
+            if (query::Touching(a, b)) AddContact(m, ColliderOf(o0, i0), ColliderOf(o1, i1), t0, t1);
         });
     });
 }
@@ -944,10 +954,12 @@ void StepWithoutDynamics(PhysicsWorld::Impl& m, float dt) {
 
 }  // namespace
 
-void Dispatcher::Near(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info) {
+void Dispatcher::Near(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
+                      const btDispatcherInfo& info) {
     const auto* o0 = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
     const auto* o1 = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
-    if (TriggerEntry(o0) || TriggerEntry(o1)) TouchingPieces(*static_cast<Dispatcher&>(dispatcher).impl, pair);
+    PhysicsWorld::Impl& m = *static_cast<Dispatcher&>(dispatcher).impl;
+    if (TriggerEntry(o0) || TriggerEntry(o1)) TouchingPieces(m, pair);
     else btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
 }
 
@@ -960,7 +972,8 @@ void PhysicsWorld::Step(float dt) {
         else if (b->body) PrepareBody(m, *b);
     }
     m.found.clear();
-    if (std::any_of(m.bodies.begin(), m.bodies.end(), [](auto& b) { return b->body && b->inWorld && !b->kinematic; }))
+    const auto falls = [](const auto& b) { return b->body && b->inWorld && !b->kinematic; };
+    if (std::any_of(m.bodies.begin(), m.bodies.end(), falls))
         m.world.stepSimulation(dt, 0);
     else
         StepWithoutDynamics(m, dt);

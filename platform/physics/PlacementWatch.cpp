@@ -1,6 +1,5 @@
 #include "platform/physics/PlacementWatch.h"
 
-
 namespace rh {
 
 namespace {
@@ -35,7 +34,8 @@ bool PlacementWatch::Changed(int row, const GameObject& object) {
 }
 
 int PlacementWatch::RowOf(const GameObject& object) {
-    if (auto it = index_.find(&object); it != index_.end() && rows_[static_cast<size_t>(it->second)].parent == object.parent())
+    if (auto it = index_.find(&object);
+        it != index_.end() && rows_[static_cast<size_t>(it->second)].parent == object.parent())
         return it->second;
     const GameObject* parent = object.parent();
     const int above = parent ? RowOf(*parent) : -1;

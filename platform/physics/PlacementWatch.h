@@ -19,7 +19,9 @@ namespace rh {
 
 // The bits in which two floats differ; or-ing these over many fields and testing once is cheaper than a
 // float compare (and its branch) per field. The same bits make the same placement.
-inline std::uint32_t BitsApart(float a, float b) { return std::bit_cast<std::uint32_t>(a) ^ std::bit_cast<std::uint32_t>(b); }
+inline std::uint32_t BitsApart(float a, float b) {
+    return std::bit_cast<std::uint32_t>(a) ^ std::bit_cast<std::uint32_t>(b);
+}
 inline std::uint32_t BitsApart(const glm::vec3& a, const glm::vec3& b) {
     return BitsApart(a.x, b.x) | BitsApart(a.y, b.y) | BitsApart(a.z, b.z);
 }
@@ -42,7 +44,7 @@ public:
     struct Seen {
         Locals locals;
         const GameObject* parent = nullptr;
-        int above = -1;  // the parent's row in the table
+        int above = -1;           // the parent's row in the table
         unsigned generation = 0;  // 0: nothing taken
     };
 

@@ -15,8 +15,8 @@ void CoreBounds(Shape& s) {
 }
 
 // Nearest points of segments p1 + s*d1 and p2 + t*d2.
-void NearestOfSegments(const glm::vec3& p1, const glm::vec3& d1, const glm::vec3& p2, const glm::vec3& d2, float& s,
-                       float& t) {
+void NearestOfSegments(const glm::vec3& p1, const glm::vec3& d1, const glm::vec3& p2, const glm::vec3& d2,
+                       float& s, float& t) {
     const glm::vec3 r = p1 - p2;
     const float a = glm::dot(d1, d1), e = glm::dot(d2, d2), f = glm::dot(d2, r);
     if (a <= kTiny && e <= kTiny) {
@@ -98,7 +98,8 @@ Gap OutOfBox(const glm::vec3& a, const glm::vec3& b, float radius, const Shape& 
     g.distance = -INFINITY;
     for (int i = 0; i < 3; ++i) {
         for (float sign : {-1.0f, 1.0f}) {
-            const float nearest = std::min(sign * a[i], sign * b[i]) - radius;  // the mover's extent along the face normal
+            const float nearest =
+                std::min(sign * a[i], sign * b[i]) - radius;  // the mover's extent along the face normal
             const float depth = box.half[i] - nearest;
             if (-depth > g.distance) {
                 g.distance = -depth;
@@ -127,7 +128,8 @@ Shape Box(const glm::vec3& center, const glm::mat3& basis, const glm::vec3& half
     s.center = center;
     s.basis = basis;
     s.half = half;
-    const glm::vec3 reach = glm::abs(basis[0]) * half.x + glm::abs(basis[1]) * half.y + glm::abs(basis[2]) * half.z;
+    const glm::vec3 reach =
+        glm::abs(basis[0]) * half.x + glm::abs(basis[1]) * half.y + glm::abs(basis[2]) * half.z;
     s.lo = center - reach;
     s.hi = center + reach;
     return s;
@@ -153,7 +155,8 @@ void Translate(Shape& s, const glm::vec3& by) {
 }
 
 bool Overlap(const Shape& s, const glm::vec3& lo, const glm::vec3& hi) {
-    return s.lo.x <= hi.x && s.hi.x >= lo.x && s.lo.y <= hi.y && s.hi.y >= lo.y && s.lo.z <= hi.z && s.hi.z >= lo.z;
+    return s.lo.x <= hi.x && s.hi.x >= lo.x && s.lo.y <= hi.y && s.hi.y >= lo.y && s.lo.z <= hi.z &&
+           s.hi.z >= lo.z;
 }
 
 Gap Distance(const Shape& mover, const Shape& obstacle) {
@@ -161,7 +164,8 @@ Gap Distance(const Shape& mover, const Shape& obstacle) {
     if (obstacle.kind == Shape::Kind::Core) {
         float s = 0.0f, t = 0.0f;
         NearestOfSegments(mover.a, d, obstacle.a, obstacle.b - obstacle.a, s, t);
-        return BetweenPoints(mover.a + d * s, obstacle.a + (obstacle.b - obstacle.a) * t, mover.radius + obstacle.radius);
+        return BetweenPoints(mover.a + d * s, obstacle.a + (obstacle.b - obstacle.a) * t,
+                             mover.radius + obstacle.radius);
     }
     // Into the box's frame: there the box is axis-aligned about the origin.
     const glm::mat3 toLocal = glm::transpose(obstacle.basis);
@@ -190,7 +194,8 @@ bool BoxesOverlap(const Shape& a, const Shape& b) {
     const glm::vec3& ea = a.half;
     const glm::vec3& eb = b.half;
     for (int i = 0; i < 3; ++i)
-        if (std::abs(t[i]) > ea[i] + eb[0] * absR[i][0] + eb[1] * absR[i][1] + eb[2] * absR[i][2]) return false;
+        if (std::abs(t[i]) > ea[i] + eb[0] * absR[i][0] + eb[1] * absR[i][1] + eb[2] * absR[i][2])
+            return false;
     for (int j = 0; j < 3; ++j) {
         const float tb = t[0] * r[0][j] + t[1] * r[1][j] + t[2] * r[2][j];
         if (std::abs(tb) > ea[0] * absR[0][j] + ea[1] * absR[1][j] + ea[2] * absR[2][j] + eb[j]) return false;

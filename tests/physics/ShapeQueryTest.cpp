@@ -47,8 +47,9 @@ TEST(ShapeQuery, GapsToTurnedBoxesAndCapsulesMatchTheSampledGap) {
     int measured = 0;
     for (int i = 0; i < 400; ++i) {
         const Shape mover = query::Capsule(RandomPoint(rng, 4.0f), RandomPoint(rng, 4.0f), size(rng) * 0.5f);
-        const Shape obstacle = i % 2 ? query::Box(RandomPoint(rng, 1.0f), RandomTurn(rng), {size(rng), size(rng), size(rng)})
-                                     : query::Capsule(RandomPoint(rng, 2.0f), RandomPoint(rng, 2.0f), size(rng) * 0.5f);
+        const Shape obstacle =
+            i % 2 ? query::Box(RandomPoint(rng, 1.0f), RandomTurn(rng), {size(rng), size(rng), size(rng)})
+                  : query::Capsule(RandomPoint(rng, 2.0f), RandomPoint(rng, 2.0f), size(rng) * 0.5f);
         const float sampled = SampledGap(mover, obstacle);
         if (sampled < 0.05f) continue;  // overlaps have no sampled reference
         ++measured;
@@ -75,7 +76,7 @@ TEST(ShapeQuery, ACoreSunkIntoABoxIsPushedOutThroughTheNearestFace) {
 
 struct BoxPair {
     const char* name;
-    glm::vec3 at;       // the second box's centre; both are unit cubes
+    glm::vec3 at;            // the second box's centre; both are unit cubes
     glm::vec3 turnA, turnB;  // Euler degrees
     bool touching;
 };
@@ -99,7 +100,8 @@ INSTANTIATE_TEST_SUITE_P(
                       BoxPair{"Inside", {0.1f, 0, 0}, {10, 20, 30}, {}, true},
                       BoxPair{"EdgesCrossedApart", {1.424f, 0, 0}, {0, 0, 45}, {0, 45, 0}, false},
                       BoxPair{"EdgesCrossedTouching", {1.404f, 0, 0}, {0, 0, 45}, {0, 45, 0}, true},
-                      BoxPair{"CornerToFaceApart", {0.5f + 0.866f + 0.01f, 0, 0}, {}, {35.264f, 45, 0}, false}),
+                      BoxPair{
+                          "CornerToFaceApart", {0.5f + 0.866f + 0.01f, 0, 0}, {}, {35.264f, 45, 0}, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct SweepCase {
@@ -114,8 +116,8 @@ class Sweeps : public ::testing::TestWithParam<SweepCase> {};
 TEST_P(Sweeps, StopWithinTheSkinOfTheFirstTouchAndNeverPassThrough) {
     const SweepCase c = GetParam();
     const float skin = 0.002f;
-    const Shape box = query::Box({0, 0.5f, 0}, glm::mat3_cast(glm::angleAxis(glm::radians(30.0f), glm::vec3(0, 1, 0))),
-                                 {1, 0.5f, 1});
+    const Shape box = query::Box(
+        {0, 0.5f, 0}, glm::mat3_cast(glm::angleAxis(glm::radians(30.0f), glm::vec3(0, 1, 0))), {1, 0.5f, 1});
     const Shape mover = query::Capsule(c.from - glm::vec3(0, 0.3f, 0), c.from + glm::vec3(0, 0.3f, 0), 0.3f);
     const query::Hit h = query::Sweep(mover, c.motion, box, skin);
     EXPECT_EQ(h.hit, c.hits);

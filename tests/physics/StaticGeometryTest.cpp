@@ -24,7 +24,7 @@ TEST_P(StaticGeometry, FollowsTheChange) {
     GameObject* grandparent = engine().CreateObject("Level");
     GameObject* parent = engine().CreateObject("Group", grandparent);
     GameObject* box = Solid("Box", {0, 0, 0}, {4, 1, 1}, parent);  // top at 0.5, x from -2 to 2
-    GameObject* other = Solid("Other", {50, 0, 0}, {1, 1, 1});       // a neighbour that stays
+    GameObject* other = Solid("Other", {50, 0, 0}, {1, 1, 1});     // a neighbour that stays
     Seconds(0.5);
     RaycastHit hit;
     ASSERT_TRUE(world().Raycast({1.5f, 10, 0}, {0, -1, 0}, 20, hit));
@@ -45,41 +45,59 @@ TEST_P(StaticGeometry, FollowsTheChange) {
     EXPECT_EQ(&hit.collider->gameObject(), other);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Changes, StaticGeometry,
-    ::testing::Values(
-        Change{"GrandparentMoved", [](auto&, auto&, auto& g, auto&) { g.transform.localPosition.y = 2; }, 1.5f, 2.5f},
-        Change{"ParentScaled", [](auto&, auto& p, auto&, auto&) { p.transform.localScale = {1, 3, 1}; }, 1.5f, 1.5f},
-        Change{"ParentTurnedOnEnd",
-               [](auto&, auto& p, auto&, auto&) { p.transform.localRotation = QuatFromEuler({0, 0, 90}); }, 1.5f, NAN},
-        Change{"ParentTurnedOnEndSeenFromAbove",
-               [](auto&, auto& p, auto&, auto&) { p.transform.localRotation = QuatFromEuler({0, 0, 90}); }, 0.0f, 2.0f},
-        Change{"MovedUnderAnotherParent",
-               [](auto& b, auto&, auto&, auto& e) {
-                   GameObject* shelf = e.CreateObject("Shelf");
-                   shelf->transform.localPosition = {0, 5, 0};
-                   b.SetParent(shelf, false);
-               },
-               1.5f, 5.5f},
-        Change{"LevelPutUnderARaisedRoot",
-               [](auto&, auto&, auto& g, auto& e) {
-                   GameObject* root = e.CreateObject("Root");
-                   root->transform.localPosition = {0, 1, 0};
-                   g.SetParent(root, false);
-               },
-               1.5f, 1.5f},
-        Change{"GrandparentDestroyedAfterTheBoxLeftIt",
-               [](auto& b, auto&, auto& g, auto& e) {
-                   b.SetParent(nullptr, true);
-                   e.Destroy(&g);
-                   b.transform.localPosition.y = 1;
-               },
-               1.5f, 1.5f},
-        Change{"ColliderResized", [](auto& b, auto&, auto&, auto&) { b.template GetComponent<Collider>()->size = {4, 3, 1}; },
-               1.5f, 1.5f},
-        Change{"ColliderCentreMoved",
-               [](auto& b, auto&, auto&, auto&) { b.template GetComponent<Collider>()->center = {0, 1, 0}; }, 1.5f, 1.5f}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Changes, StaticGeometry,
+                         ::testing::Values(Change{"GrandparentMoved",
+                                                  [](auto&, auto&, auto& g, auto&) {
+                                                      g.transform.localPosition.y = 2;
+                                                  },
+                                                  1.5f, 2.5f},
+                                           Change{"ParentScaled",
+                                                  [](auto&, auto& p, auto&, auto&) {
+                                                      p.transform.localScale = {1, 3, 1};
+                                                  },
+                                                  1.5f, 1.5f},
+                                           Change{"ParentTurnedOnEnd",
+                                                  [](auto&, auto& p, auto&, auto&) {
+                                                      p.transform.localRotation = QuatFromEuler({0, 0, 90});
+                                                  },
+                                                  1.5f, NAN},
+                                           Change{"ParentTurnedOnEndSeenFromAbove",
+                                                  [](auto&, auto& p, auto&, auto&) {
+                                                      p.transform.localRotation = QuatFromEuler({0, 0, 90});
+                                                  },
+                                                  0.0f, 2.0f},
+                                           Change{"MovedUnderAnotherParent",
+                                                  [](auto& b, auto&, auto&, auto& e) {
+                                                      GameObject* shelf = e.CreateObject("Shelf");
+                                                      shelf->transform.localPosition = {0, 5, 0};
+                                                      b.SetParent(shelf, false);
+                                                  },
+                                                  1.5f, 5.5f},
+                                           Change{"LevelPutUnderARaisedRoot",
+                                                  [](auto&, auto&, auto& g, auto& e) {
+                                                      GameObject* root = e.CreateObject("Root");
+                                                      root->transform.localPosition = {0, 1, 0};
+                                                      g.SetParent(root, false);
+                                                  },
+                                                  1.5f, 1.5f},
+                                           Change{"GrandparentDestroyedAfterTheBoxLeftIt",
+                                                  [](auto& b, auto&, auto& g, auto& e) {
+                                                      b.SetParent(nullptr, true);
+                                                      e.Destroy(&g);
+                                                      b.transform.localPosition.y = 1;
+                                                  },
+                                                  1.5f, 1.5f},
+                                           Change{"ColliderResized",
+                                                  [](auto& b, auto&, auto&, auto&) {
+                                                      b.template GetComponent<Collider>()->size = {4, 3, 1};
+                                                  },
+                                                  1.5f, 1.5f},
+                                           Change{"ColliderCentreMoved",
+                                                  [](auto& b, auto&, auto&, auto&) {
+                                                      b.template GetComponent<Collider>()->center = {0, 1, 0};
+                                                  },
+                                                  1.5f, 1.5f}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PhysicsTest, EveryBoxUnderAMovedParentFollowsIt) {
     GameObject* level = engine().CreateObject("Level");
