@@ -43,7 +43,8 @@ std::unique_ptr<Client> Client::Open(Host& host, const ClientSettings& settings,
     if (!audio.log) audio.log = [&engine](const std::string& line) { engine.LogInfo(line); };
     c->audio_ = std::make_unique<MixerAudio>(audio);
     if (settings.gameSounds)
-        for (const auto& [clip, seconds] : c->audio_->AddGameClips()) engine.audio().SetClipLength(clip, seconds);
+        for (const auto& [clip, seconds] : c->audio_->AddGameClips())
+            engine.audio().SetClipLength(clip, seconds);
     engine.audio().SetOutput(c->audio_.get());
 
     c->controls_ = std::make_unique<Controls>(engine, settings.controls);
