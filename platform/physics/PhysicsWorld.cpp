@@ -156,9 +156,9 @@ struct BodyEntry {
     // Character.
     ColliderEntry* capsule = nullptr;
     std::unique_ptr<btCapsuleShape> ownCapsule;
-    std::unique_ptr<btCollisionObject> ghost;
-    std::unique_ptr<CharacterMotor> controller;
-    bool controllerActive = false;
+    std::unique_ptr<btCollisionObject> capsuleObject;
+    std::unique_ptr<CharacterMotor> motor;
+    bool motorActive = false;
     glm::vec3 capsuleOffset{0.0f};
     ShapeKey capsuleKey;
 };
@@ -299,8 +299,8 @@ PhysicsWorld::~PhysicsWorld() {
         e->collider->slot_ = -1;
     }
     for (auto& b : m.bodies) {
-        if (b->controller && b->controllerActive) m.world.removeAction(b->controller.get());
-        if (b->ghost) m.world.removeCollisionObject(b->ghost.get());
+        if (b->motor && b->motorActive) m.world.removeAction(b->motor.get());
+        if (b->capsuleObject) m.world.removeCollisionObject(b->capsuleObject.get());
         if (b->body && b->inWorld) m.world.removeRigidBody(b->body.get());
         b->rb->world_ = nullptr;
         b->rb->slot_ = -1;
@@ -426,8 +426,8 @@ void PhysicsWorld::Remove(Rigidbody& rb) {
         e.kind = ColliderEntry::Kind::Unbuilt;
         m.watched[i].settled = false;
     }
-    if (b.controller && b.controllerActive) m.world.removeAction(b.controller.get());
-    if (b.ghost) m.world.removeCollisionObject(b.ghost.get());
+    if (b.motor && b.motorActive) m.world.removeAction(b.motor.get());
+    if (b.capsuleObject) m.world.removeCollisionObject(b.capsuleObject.get());
     if (b.body && b.inWorld) m.world.removeRigidBody(b.body.get());
     rb.world_ = nullptr;
     rb.slot_ = -1;
@@ -624,11 +624,11 @@ void BuildRigidBody(PhysicsWorld::Impl& m, BodyEntry& b) {
 
 void BuildCharacter(PhysicsWorld::Impl& m, BodyEntry& b) {
     CharacterBody& ch = *b.character;
-    if (b.controller && b.controllerActive) m.world.removeAction(b.controller.get());
-    if (b.ghost) m.world.removeCollisionObject(b.ghost.get());
-    b.controllerActive = false;
-    b.controller.reset();
-    b.ghost.reset();
+    if (b.motor && b.motorActive) m.world.removeAction(b.motor.get());
+    if (b.capsuleObject) m.world.removeCollisionObject(b.capsuleObject.get());
+    b.motorActive = false;
+    b.motor.reset();
+    b.capsuleObject.reset();
     b.retired.clear();
     const Placement at = WorldPlacement(ch.transform());
     btConvexShape* shape = nullptr;
@@ -649,21 +649,22 @@ void BuildCharacter(PhysicsWorld::Impl& m, BodyEntry& b) {
         b.capsuleOffset = glm::vec3(0.0f, ch.height * at.scale.y * 0.5f, 0.0f);
         b.capsuleKey = {ColliderShape::Capsule, glm::vec3(0.0f), at.scale, ch.radius, ch.height};
     }
-    b.ghost = std::make_unique<btCollisionObject>();
-    b.ghost->setCollisionShape(shape);
-    b.ghost->setCollisionFlags(btCollisionObject::CF_CHARACTER_OBJECT);
-    b.ghost->setActivationState(DISABLE_DEACTIVATION);
-    b.ghost->setWorldTransform(MakeTransform(at.position + b.capsuleOffset, glm::quat(1, 0, 0, 0)));
-    if (b.capsule) SetUser(*b.ghost, b.capsule, kUserCollider);
-    else SetUser(*b.ghost, nullptr, 0);
-    m.world.addCollisionObject(b.ghost.get(), kCharacter, MaskOf(kCharacter));
+    b.capsuleObject = std::make_unique<btCollisionObject>();
+    btCollisionObject& object = *b.capsuleObject;
+    object.setCollisionShape(shape);
+    object.setCollisionFlags(btCollisionObject::CF_CHARACTER_OBJECT);
+    object.setActivationState(DISABLE_DEACTIVATION);
+    object.setWorldTransform(MakeTransform(at.position + b.capsuleOffset, glm::quat(1, 0, 0, 0)));
+    if (b.capsule) SetUser(object, b.capsule, kUserCollider);
+    else SetUser(object, nullptr, 0);
+    m.world.addCollisionObject(&object, kCharacter, MaskOf(kCharacter));
     const auto* capsule = static_cast<const btCapsuleShape*>(shape);
-    b.controller = std::make_unique<CharacterMotor>(*b.ghost, capsule->getRadius(), capsule->getHalfHeight(),
-                                                    kStatic | kKinematic | kDynamic);
+    b.motor = std::make_unique<CharacterMotor>(object, capsule->getRadius(), capsule->getHalfHeight(),
+                                               kStatic | kKinematic | kDynamic);
     b.kinematic = ch.isKinematic;
     if (!b.kinematic) {
-        m.world.addAction(b.controller.get());
-        b.controllerActive = true;
+        m.world.addAction(b.motor.get());
+        b.motorActive = true;
     }
     b.writtenPosition = at.position;
     b.writtenRotation = at.rotation;
@@ -831,23 +832,24 @@ void PrepareCharacter(PhysicsWorld::Impl& m, BodyEntry& b, float dt) {
     const bool kinematic = ch.isKinematic;
     if (kinematic != b.kinematic) {
         b.kinematic = kinematic;
-        if (kinematic && b.controllerActive) {
-            m.world.removeAction(b.controller.get());
-            b.controllerActive = false;
-        } else if (!kinematic && !b.controllerActive) {
-            b.controller->Reset();
-            m.world.addAction(b.controller.get());
-            b.controllerActive = true;
+        if (kinematic && b.motorActive) {
+            m.world.removeAction(b.motor.get());
+            b.motorActive = false;
+        } else if (!kinematic && !b.motorActive) {
+            b.motor->Reset();
+            m.world.addAction(b.motor.get());
+            b.motorActive = true;
         }
     }
     if (at.position != b.writtenPosition || kinematic) {
         // Carried by a parent, placed by the game, or kinematic: the capsule goes where the object is.
-        b.ghost->setWorldTransform(MakeTransform(at.position + b.capsuleOffset, glm::quat(1, 0, 0, 0)));
-        m.world.updateSingleAabb(b.ghost.get());
+        const glm::vec3 centre = at.position + b.capsuleOffset;
+        b.capsuleObject->setWorldTransform(MakeTransform(centre, glm::quat(1, 0, 0, 0)));
+        m.world.updateSingleAabb(b.capsuleObject.get());
         b.writtenPosition = at.position;
     }
     if (kinematic) return;
-    CharacterMotor& motor = *b.controller;
+    CharacterMotor& motor = *b.motor;
     motor.gravity = ch.gravity;
     motor.fallSpeed = ch.maxFallSpeed;
     motor.maxSlopeCos = std::cos(glm::radians(ch.maxSlope));
@@ -866,11 +868,11 @@ void WriteBack(BodyEntry& b, float dt) {
             ch.velocity = glm::vec3(0.0f);
             return;
         }
-        const glm::vec3 p = ToGlm(b.ghost->getWorldTransform().getOrigin()) - b.capsuleOffset;
+        const glm::vec3 p = ToGlm(b.capsuleObject->getWorldTransform().getOrigin()) - b.capsuleOffset;
         ch.velocity = dt > 0.0f ? (p - b.writtenPosition) / dt : glm::vec3(0.0f);
         ch.transform().SetPosition(p);
         b.writtenPosition = WorldPlacement(ch.transform()).position;
-        PhysicsWorld::Impl::Grounded(ch) = b.controller->grounded();
+        PhysicsWorld::Impl::Grounded(ch) = b.motor->grounded();
         return;
     }
     if (b.kinematic) return;
@@ -949,7 +951,7 @@ void StepWithoutDynamics(PhysicsWorld::Impl& m, float dt) {
     m.world.getDispatchInfo().m_timeStep = dt;
     m.world.performDiscreteCollisionDetection();
     for (auto& b : m.bodies)
-        if (b->controller && b->controllerActive) b->controller->updateAction(&m.world, dt);
+        if (b->motor && b->motorActive) b->motor->updateAction(&m.world, dt);
 }
 
 }  // namespace
@@ -978,7 +980,7 @@ void PhysicsWorld::Step(float dt) {
     else
         StepWithoutDynamics(m, dt);
     for (auto& b : m.bodies)
-        if (b->body || b->ghost) WriteBack(*b, dt);
+        if (b->body || b->capsuleObject) WriteBack(*b, dt);
     FindContacts();
     RaiseQueued();
 }
