@@ -1,5 +1,5 @@
 #pragma once
-// The physics body of a walking character: a capsule moved by Bullet's kinematic character controller.
+// The physics body of a walking character: a capsule moved by the physics world's character step.
 // It walks on boxes, steps up small ledges, slides along walls, stands on moving and kinematic
 // platforms and falls under gravity. The capsule is the CapsuleCollider on the same object (or the
 // radius and height here when there is none); with its center at half its height the object's origin is
