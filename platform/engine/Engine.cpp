@@ -413,8 +413,10 @@ void Engine::LoadScene(std::string name) {
 }
 
 void Engine::LoadSceneAsync(std::string name) {
+    // A request repeated every frame (a held back key) must not keep postponing the load already under way.
+    const bool underWay = !pendingScene_.empty();
     pendingScene_ = std::move(name);
-    pendingSceneFrames_ = 1;
+    if (!underWay) pendingSceneFrames_ = 1;
 }
 
 bool Engine::LoadSceneNow(const std::string& name) {

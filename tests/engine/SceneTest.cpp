@@ -59,6 +59,18 @@ TEST_F(SceneTest, BlockingLoadTakesEffectAtTheEndOfTheFrameAndAsyncOneFrameLater
     EXPECT_EQ(engine().activeSceneName(), "One");
 }
 
+TEST_F(SceneTest, AnAsyncLoadRequestedEveryFrameStillTakesEffectOneFrameAfterTheFirst) {
+    engine().LoadSceneNow("One");
+    Frames(1);
+    engine().LoadSceneAsync("Two");
+    Frames(1);
+    engine().LoadSceneAsync("Two");
+    EXPECT_EQ(engine().activeSceneName(), "One");
+    Frames(1);
+    EXPECT_EQ(engine().activeSceneName(), "Two");
+    EXPECT_FALSE(engine().sceneChangePending());
+}
+
 TEST_F(SceneTest, LoadingReplacesEverythingButTheSurvivors) {
     engine().LoadSceneNow("One");
     GameObject* keeper = engine().Find("Keeper");

@@ -60,6 +60,18 @@ TEST_F(UiTest, AnchoredRectanglesFollowTheirAnchorsAndScaleWithTheScreen) {
     EXPECT_FLOAT_EQ(r.w, 400);
 }
 
+TEST_F(UiTest, AScaledRectangleGrowsAboutItsPivot) {
+    GameObject* corner = engine().Find("Corner");
+    const UiRect before = corner->GetComponent<RectTransform>()->ScreenRect();
+    corner->transform.localScale = {1.5f, 0.5f, 0.0f};
+    const UiRect r = corner->GetComponent<RectTransform>()->ScreenRect();
+    // The pivot is the top right corner: it stays where it was.
+    EXPECT_FLOAT_EQ(r.x + r.w, before.x + before.w);
+    EXPECT_FLOAT_EQ(r.y, before.y);
+    EXPECT_FLOAT_EQ(r.w, before.w * 1.5f);
+    EXPECT_FLOAT_EQ(r.h, before.h * 0.5f);
+}
+
 TEST_F(UiTest, ATapOnAButtonRunsItsBindingsInOrder) {
     const glm::vec2 at = engine().Find("Corner")->GetComponent<RectTransform>()->ScreenRect().Center();
     engine().input().PointerDown(at);

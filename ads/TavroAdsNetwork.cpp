@@ -1,0 +1,570 @@
+#include "ads/TavroAdsNetwork.h"
+
+#include "ads/AppOpenEvents.h"
+#include "analytics/PellowAnalytics.h"
+#include "analytics/PellowConnection.h"
+#include "platform/engine/AppServices.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Registry.h"
+#include "platform/sdk/ads/AppOpenAd.h"
+#include "platform/sdk/ads/BannerView.h"
+#include "platform/sdk/ads/InterstitialAd.h"
+#include "platform/sdk/ads/MobileAds.h"
+#include "platform/sdk/ads/RewardedAd.h"
+#include "platform/sdk/consent/ConsentController.h"
+
+using rh::Debug;
+using rh::Ref;
+using namespace rh::sdk;
+
+rh::Ref<TavroAdsNetwork> TavroAdsNetwork::instance;
+
+// One rewarded request: the primary network's reward callback reports this location, whatever request
+// came after it.
+struct TavroAdsNetwork::RewardedCall {
+    Ref<TavroAdsNetwork> manager;
+    std::string location;
+};
+
+namespace {
+
+// A guarded region of a show operation: an error ends the operation and its message becomes an
+// information line.
+template <class F>
+void Guarded(F&& steps) {
+    try {
+        steps();
+    } catch (const std::exception& e) {
+        Debug::Log(e.what());
+    }
+}
+
+std::string ErrorText(const std::optional<LoadAdError>& error) { return error ? error->GetMessage() : std::string(); }
+
+void DestroyBanner(std::shared_ptr<BannerView>& view) {
+    if (!view) return;
+    view->Destroy();
+    view.reset();
+}
+
+}  // namespace
+
+// ---- creation and start-up
+
+void TavroAdsNetwork::Awake() {
+    rh::DontDestroyOnLoad(&gameObject());
+    if (instance) {
+        rh::Destroy(&gameObject());
+        return;
+    }
+    instance = this;
+}
+
+void TavroAdsNetwork::Start() {
+    if (instance != this) return;  // a duplicate on its way out
+    if (_consentController->CanRequestAds()) InitializeAds();
+    _consentController->GatherConsent([self = Ref<TavroAdsNetwork>(this)](std::optional<std::string> error) {
+        if (!self) return;
+        if (error)
+            Debug::LogError("Failed to gather consent with error: " + *error);
+        else
+            Debug::Log("Consent has been gathered.");
+        if (self->_consentController->CanRequestAds()) self->InitializeAds();
+    });
+}
+
+void TavroAdsNetwork::InitializeAds() {
+    // Before initializing, so that every ad event of the primary network arrives on the main thread.
+    MobileAds::SetRaiseAdEventsOnMainThread(true);
+    MobileAds::Initialize([self = Ref<TavroAdsNetwork>(this)](const InitializationStatus& status) {
+        if (auto* manager = self.get()) manager->InitComplete(status);
+    });
+    _gameId = OrvelIdAndroid;
+    if (!OrvelAds::isInitialized() && OrvelAds::isSupported()) OrvelAds::Initialize(_gameId, TestMode, this);
+}
+
+// Runs on the primary SDK's worker thread: only the hand-off to the main thread happens here.
+void TavroAdsNetwork::InitComplete(const InitializationStatus&) {
+    MobileAdsEventExecutor::ExecuteInUpdate([self = Ref<TavroAdsNetwork>(this)] {
+        if (!self) return;
+        self->initialized = true;
+        self->RequestBannerRight();
+        self->RequestBannerLeft();
+        self->RequestCustomBanner();
+        self->RequestInterstitial1();
+        self->CreateAndLoadRewardedAd();
+        self->LoadAppOpenAd();
+    });
+}
+
+void TavroAdsNetwork::OnInitializationComplete() {
+    LoadOrvelInterstitial();
+    LoadOrvelRewarded();
+    Debug::Log("OrvelAds OnInitializationComplete");
+}
+
+void TavroAdsNetwork::OnInitializationFailed(OrvelAdsInitializationError, const std::string&) {
+    Debug::Log("OrvelAds OnInitializationFailed");
+}
+
+void TavroAdsNetwork::RateUs() {
+    PellowAnalytics::instance->Rateus();
+    rh::Application::OpenURL("market://details?id=" + PackageName);
+}
+
+// ---- banners
+
+namespace {
+
+using LoadedHandler = void (TavroAdsNetwork::*)();
+
+std::shared_ptr<BannerView> CreateBanner(TavroAdsNetwork& manager, const std::string& adUnitId, AdSize size,
+                                         AdPosition position, LoadedHandler onLoaded) {
+    auto view = BannerView::Create(adUnitId, size, position);
+    view->OnBannerAdLoaded += [self = Ref<TavroAdsNetwork>(&manager), onLoaded] {
+        if (self) (self.get()->*onLoaded)();
+    };
+    return view;
+}
+
+AdSize SlotSize(AdSizes type) { return type == AdSizes::Banner ? AdSize::Banner() : AdSize::SmartBanner(); }
+
+void BannerLoaded(BannerStatus status, BannerView* view, TavroAdsNetwork& manager, LoadedHandler show) {
+    if (status != BannerStatus::Hide)
+        (manager.*show)();
+    else if (view)
+        view->Hide();
+}
+
+void ShowBanner(bool switchOn, BannerStatus& status, BannerView* view, TavroAdsNetwork& manager,
+                void (TavroAdsNetwork::*request)()) {
+    if (!switchOn) return;
+    status = BannerStatus::Show;
+    if (view)
+        view->Show();
+    else
+        (manager.*request)();
+}
+
+void HideBanner(BannerStatus& status, BannerView* view) {
+    status = BannerStatus::Hide;
+    if (view) view->Hide();
+}
+
+void RemoveBanner(std::shared_ptr<BannerView>& view) {
+    try {
+        DestroyBanner(view);
+    } catch (const std::exception& e) {
+        Debug::Log(e.what());
+    }
+    view.reset();
+}
+
+}  // namespace
+
+void TavroAdsNetwork::RequestBannerRight() {
+    DestroyBanner(bannerViewRight);
+    bannerViewRight = CreateBanner(*this, Admob_BannerRight, SlotSize(_bannerType), _bannerPositionRight,
+                                   &TavroAdsNetwork::BannerAdLoadedRight);
+    bannerViewRight->LoadAd(AdRequest{});
+}
+
+void TavroAdsNetwork::RequestBannerLeft() {
+    DestroyBanner(bannerViewLeft);
+    bannerViewLeft = CreateBanner(*this, Admob_BannerLeft, SlotSize(_bannerType), _bannerPositionLeft,
+                                  &TavroAdsNetwork::BannerAdLoadedLeft);
+    bannerViewLeft->LoadAd(AdRequest{});
+}
+
+void TavroAdsNetwork::RequestCustomBanner() {
+    DestroyBanner(customBannerView);
+    customBannerView = CreateBanner(*this, Admob_Custom_Banner, AdSize::MediumRectangle(), _customBannerPosition,
+                                    &TavroAdsNetwork::CustomBannerAdLoaded);
+    customBannerView->LoadAd(AdRequest{});
+}
+
+void TavroAdsNetwork::BannerAdLoadedRight() {
+    BannerLoaded(statusOfBannerRight, bannerViewRight.get(), *this, &TavroAdsNetwork::ShowBannerRight);
+}
+
+void TavroAdsNetwork::BannerAdLoadedLeft() {
+    BannerLoaded(statusOfBannerLeft, bannerViewLeft.get(), *this, &TavroAdsNetwork::ShowBannerLeft);
+}
+
+void TavroAdsNetwork::CustomBannerAdLoaded() {
+    BannerLoaded(statusOfCustomBanner, customBannerView.get(), *this, &TavroAdsNetwork::ShowCustomBanner);
+}
+
+void TavroAdsNetwork::ShowBannerRight() {
+    ShowBanner(PellowConnection::instance->returnBannerRightState(), statusOfBannerRight, bannerViewRight.get(),
+               *this, &TavroAdsNetwork::RequestBannerRight);
+}
+
+void TavroAdsNetwork::ShowBannerLeft() {
+    ShowBanner(PellowConnection::instance->returnBannerLeftState(), statusOfBannerLeft, bannerViewLeft.get(), *this,
+               &TavroAdsNetwork::RequestBannerLeft);
+}
+
+void TavroAdsNetwork::ShowCustomBanner() {
+    ShowBanner(PellowConnection::instance->returnCustomBannerState(), statusOfCustomBanner, customBannerView.get(),
+               *this, &TavroAdsNetwork::RequestCustomBanner);
+}
+
+void TavroAdsNetwork::HideBannerRight() { HideBanner(statusOfBannerRight, bannerViewRight.get()); }
+
+void TavroAdsNetwork::HideBannerLeft() { HideBanner(statusOfBannerLeft, bannerViewLeft.get()); }
+
+void TavroAdsNetwork::HideCustomBanner() { HideBanner(statusOfCustomBanner, customBannerView.get()); }
+
+void TavroAdsNetwork::RemoveBannerRight() { RemoveBanner(bannerViewRight); }
+
+void TavroAdsNetwork::RemoveBannerLeft() { RemoveBanner(bannerViewLeft); }
+
+// ---- interstitials
+
+void TavroAdsNetwork::ShowInterstitial(std::string adLocation) {
+    if (!PellowConnection::instance->returnInterstitial()) return;
+    Guarded([&] {
+        if (interstitial1 && interstitial1->CanShowAd()) {
+            CheckinterstitialStatus(interstitial1);
+            interstitial1->Show();
+            PellowAnalytics::instance->IntersititalAdmobShown(adLocation);
+            return;
+        }
+        if (OrvelAds::isInitialized()) {
+            isAdClosed = true;
+            // Reported once the fallback network says the show started, not before.
+            orvelInterstitialLocation_ = adLocation;
+            OrvelAds::Show(InterstitialPlacementId, this);
+        } else {
+            Debug::Log("No Interstital was Loaded");
+            LoadOrvelInterstitial();
+        }
+        RequestInterstitial1();
+    });
+}
+
+void TavroAdsNetwork::CheckinterstitialStatus(const std::shared_ptr<InterstitialAd>& interstitial) {
+    interstitial->OnAdFullScreenContentOpened += [self = Ref<TavroAdsNetwork>(this)] {
+        if (self) self->isAdRunning = true;
+    };
+    interstitial->OnAdFullScreenContentFailed += [self = Ref<TavroAdsNetwork>(this)](const AdError&) {
+        if (self) self->isAdRunning = false;
+    };
+}
+
+void TavroAdsNetwork::RequestInterstitial1() {
+    if (interstitial1) {
+        interstitial1->Destroy();
+        interstitial1.reset();
+    }
+    InterstitialAd::Load(Admob_Interstitial1, AdRequest{},
+                         [self = Ref<TavroAdsNetwork>(this)](std::shared_ptr<InterstitialAd> ad,
+                                                             std::optional<LoadAdError> error) {
+                             if (!self) return;
+                             if (error || !ad) {
+                                 self->isAdRunning = false;
+                                 Debug::LogError("interstitial ad1 failed to load an ad with error : " +
+                                                 ErrorText(error));
+                                 return;
+                             }
+                             Debug::Log("Interstitial ad1 loaded with response : ");
+                             self->interstitial1 = ad;
+                             ad->OnAdFullScreenContentClosed += [self] {
+                                 if (!self) return;
+                                 Debug::Log("Interstitial ad1 full screen content closed.");
+                                 self->RequestInterstitial1();
+                                 self->isAdRunning = false;
+                                 self->isAdClosed = true;
+                             };
+                         });
+}
+
+void TavroAdsNetwork::LoadOrvelInterstitial() { OrvelAds::Load(InterstitialPlacementId, this); }
+
+void TavroAdsNetwork::ShowOrvelInterstitial() {
+    Guarded([&] {
+        if (!OrvelAds::isInitialized()) {
+            LoadOrvelInterstitial();
+            return;
+        }
+        isAdClosed = true;
+        orvelInterstitialLocation_.reset();  // shown without analytics
+        OrvelAds::Show(InterstitialPlacementId, this);
+    });
+}
+
+void TavroAdsNetwork::HandleOnAdClosed1(const void*, const EventArgs&) { RequestInterstitial1(); }
+
+void TavroAdsNetwork::HandleOnAdFailedToLoad(const void*, const EventArgs&) {
+    if (failAction) failAction();
+}
+
+// ---- the fallback network's load and show listeners, shared by interstitials and rewarded ads
+
+void TavroAdsNetwork::OnOrvelAdsAdLoaded(const std::string&) { Debug::Log("OrvelAds OnOrvelAdsAdLoaded"); }
+
+void TavroAdsNetwork::OnOrvelAdsFailedToLoad(const std::string&, OrvelAdsLoadError, const std::string&) {
+    Debug::Log("OrvelAds OnOrvelAdsFailedToLoad");
+}
+
+void TavroAdsNetwork::OnOrvelAdsShowFailure(const std::string& placementId, OrvelAdsShowError, const std::string&) {
+    isAdRunning = false;
+    Debug::Log("OrvelAds OnOrvelAdsShowFailure");
+    if (placementId == InterstitialPlacementId) {
+        orvelInterstitialLocation_.reset();
+    } else if (placementId == RewardedPlacementId && orvelRewardedShowing_) {
+        orvelRewardedShowing_ = false;
+        RewardFailed();
+    }
+}
+
+void TavroAdsNetwork::OnOrvelAdsShowStart(const std::string& placementId) {
+    isAdRunning = true;
+    Debug::Log("OrvelAds OnOrvelAdsShowStart");
+    if (placementId == InterstitialPlacementId && orvelInterstitialLocation_) {
+        const std::string location = std::exchange(orvelInterstitialLocation_, std::nullopt).value();
+        PellowAnalytics::instance->IntersititalOrvelShown(location);
+    }
+}
+
+void TavroAdsNetwork::OnOrvelAdsShowClick(const std::string&) { Debug::Log("OrvelAds OnOrvelAdsShowClick"); }
+
+void TavroAdsNetwork::OnOrvelAdsShowComplete(const std::string& placementId, OrvelAdsShowCompletionState state) {
+    if (placementId == InterstitialPlacementId) {
+        LoadOrvelInterstitial();
+    } else if (placementId == RewardedPlacementId) {
+        orvelRewardedShowing_ = false;
+        // Only an ad watched to the end earns the reward.
+        if (state == OrvelAdsShowCompletionState::Completed) {
+            RewardGranted();
+            PellowAnalytics::instance->RewardedOrvelShown(rewardedLocation);
+        } else {
+            RewardFailed();
+        }
+        LoadOrvelRewarded();
+    }
+    isAdRunning = false;
+    isAdClosed = true;
+    Debug::Log("OrvelAds OnOrvelAdsShowComplete");
+}
+
+// ---- rewarded ads
+
+void TavroAdsNetwork::ShowRewardedAd(Action Success, Action Fail, std::string adLocation) {
+    auto call = std::make_shared<RewardedCall>(RewardedCall{Ref<TavroAdsNetwork>(this), adLocation});
+    successAction = std::move(Success);
+    failAction = std::move(Fail);
+    rewardedLocation = adLocation;
+    rewardedAnswered_ = false;
+    Guarded([&] {
+        if (isRewardedAdLoaded && rewardedAd) {
+            CheckRewardAdStatus(rewardedAd);
+            if (rewardedAd->CanShowAd()) {
+                rewardedShowing_ = rewardedAd;
+                rewardedAd->Show([call](const Reward&) {
+                    auto* manager = call->manager.get();
+                    if (!manager) return;
+                    manager->RewardGranted();
+                    PellowAnalytics::instance->RewardedAdmobShown(call->location);
+                });
+                return;
+            }
+            // The ad on screen is still to end: its outcome answers this request.
+            if (rewardedAd == rewardedShowing_) return;
+        }
+        // Nothing showable from the primary network: as if nothing had loaded.
+        if (orvelRewardedShowing_) return;  // the fallback ad on screen answers this request
+        if (OrvelAds::isInitialized()) {
+            isAdClosed = true;
+            orvelRewardedShowing_ = true;
+            OrvelAds::Show(RewardedPlacementId, this);
+            return;
+        }
+        RewardFailed();
+        CreateAndLoadRewardedAd();
+    });
+}
+
+void TavroAdsNetwork::ShowRewardedAd() {
+    if (!rewardedAd || !rewardedAd->CanShowAd()) {
+        CreateAndLoadRewardedAd();
+        return;
+    }
+    rewardedAd->Show([](const Reward&) {});
+}
+
+void TavroAdsNetwork::CheckRewardAdStatus(const std::shared_ptr<RewardedAd>& rewardedad) {
+    rewardedad->OnAdFullScreenContentOpened += [self = Ref<TavroAdsNetwork>(this)] {
+        if (self) self->isAdRunning = true;
+    };
+    rewardedad->OnAdFullScreenContentFailed += [self = Ref<TavroAdsNetwork>(this)](const AdError&) {
+        if (self) self->isAdRunning = false;
+    };
+}
+
+void TavroAdsNetwork::CreateAndLoadRewardedAd() {
+    // Destroying the ad that is on screen ends it without a closed event: its request hears a failure.
+    const bool endsShownAd = rewardedAd && rewardedAd == rewardedShowing_;
+    if (rewardedAd) {
+        rewardedAd->Destroy();
+        rewardedAd.reset();
+    }
+    if (endsShownAd) rewardedShowing_.reset();
+    RewardedAd::Load(Admob_Rewarded, AdRequest{},
+                     [self = Ref<TavroAdsNetwork>(this)](std::shared_ptr<RewardedAd> ad, std::optional<LoadAdError> error) {
+                         if (!self) return;
+                         if (error || !ad) {
+                             self->isAdRunning = false;
+                             Debug::LogError("Rewarded ad failed to load an ad with error : " + ErrorText(error));
+                             self->isRewardedAdLoaded = false;
+                             return;
+                         }
+                         Debug::Log("Rewarded ad loaded with response : ");
+                         self->rewardedAd = ad;
+                         self->isRewardedAdLoaded = true;
+                         RewardedAd* loaded = ad.get();
+                         ad->OnAdFullScreenContentClosed += [self, loaded] {
+                             if (!self) return;
+                             const bool owed = self->rewardedShowing_.get() == loaded;
+                             if (owed) self->rewardedShowing_.reset();
+                             self->CreateAndLoadRewardedAd();
+                             Debug::Log("Rewarded ad full screen content closed.");
+                             self->isAdRunning = false;
+                             self->isAdClosed = true;
+                             // Closed before the reward was earned: the request ends as failed.
+                             if (owed) self->RewardFailed();
+                         };
+                         ad->OnAdFullScreenContentFailed += [self, loaded](const AdError&) {
+                             if (!self || self->rewardedShowing_.get() != loaded) return;
+                             self->rewardedShowing_.reset();
+                             self->RewardFailed();
+                         };
+                     });
+    if (endsShownAd) RewardFailed();
+}
+
+void TavroAdsNetwork::LoadOrvelRewarded() { OrvelAds::Load(RewardedPlacementId, this); }
+
+void TavroAdsNetwork::ShowOrvelRewarded(std::string adLocation) {
+    ShowRewardedAd(successAction, failAction, std::move(adLocation));
+}
+
+void TavroAdsNetwork::HandleUserEarnedReward(const void*, const Reward&) {
+    if (successAction) successAction();
+}
+
+void TavroAdsNetwork::HandleRewardedAdClosed(const void*, const EventArgs&) { CreateAndLoadRewardedAd(); }
+
+void TavroAdsNetwork::HandleRewardedAdFailedToLoad(const void*, const EventArgs&) {
+    if (failAction) failAction();
+}
+
+void TavroAdsNetwork::RewardGranted() {
+    if (std::exchange(rewardedAnswered_, true)) return;
+    if (successAction) successAction();
+}
+
+void TavroAdsNetwork::RewardFailed() {
+    if (std::exchange(rewardedAnswered_, true)) return;
+    if (failAction) failAction();
+}
+
+// ---- app-open ads
+
+void TavroAdsNetwork::ShowAppOpenAd() {
+    if (!PellowConnection::instance->returnOpenApp()) return;
+    if (appOpenAd && appOpenAd->CanShowAd()) {
+        appOpenAd->Show();
+        PellowAnalytics::instance->OpenAppAdmobShown();
+        return;
+    }
+    Debug::Log("App open ad is not ready yet.");
+    LoadAppOpenAd();
+}
+
+void TavroAdsNetwork::LoadAppOpenAd() {
+    if (appOpenAd) {
+        appOpenAd->Destroy();
+        appOpenAd.reset();
+    }
+    ads::LoadAppOpen(AdmobAppOpen, [self = Ref<TavroAdsNetwork>(this)](std::shared_ptr<AppOpenAd> ad) {
+        if (!self) return;
+        self->appOpenAd = ad;
+        self->RegisterEventHandlers(ad);
+    });
+}
+
+void TavroAdsNetwork::RegisterEventHandlers(const std::shared_ptr<AppOpenAd>& ad) {
+    const Ref<TavroAdsNetwork> self(this);
+    ads::AttachAppOpenHandlers(*ad, {.opened = [self] { if (self) self->isAppOpenRunning = true; },
+                                     .closing = [self] { if (self) self->isAppOpenRunning = false; },
+                                     .closed = [self] { if (self) self->LoadAppOpenAd(); }});
+}
+
+// The return to the foreground offers an app-open ad, unless it is the return from another full-screen ad.
+void TavroAdsNetwork::OnApplicationPause(bool paused) {
+    if (instance != this) return;
+    if (!AppOpenRequired) return;
+    if (paused) return;
+    if (isAdRunning) return;
+    if (isAdClosed) {
+        isAdClosed = false;
+        return;
+    }
+    if (isAppOpenRunning) return;
+    ShowAppOpenAd();
+}
+
+// ---- registration
+
+void TavroAdsNetwork::Bind(rh::Binder<TavroAdsNetwork>& b) {
+    using T = TavroAdsNetwork;
+    b.Field("_consentController", &T::_consentController)
+        .Field("PackageName", &T::PackageName)
+        .Field("TestMode", &T::TestMode)
+        .Field("OrvelIdAndroid", &T::OrvelIdAndroid)
+        .Field("OrvelIdIOS", &T::OrvelIdIOS)
+        .Field("RewardedPlacementId", &T::RewardedPlacementId)
+        .Field("InterstitialPlacementId", &T::InterstitialPlacementId)
+        .Field("_bannerType", &T::_bannerType)
+        .Field("_bannerPositionRight", &T::_bannerPositionRight)
+        .Field("statusOfBannerRight", &T::statusOfBannerRight)
+        .Field("Admob_BannerRight", &T::Admob_BannerRight)
+        .Field("_bannerPositionLeft", &T::_bannerPositionLeft)
+        .Field("statusOfBannerLeft", &T::statusOfBannerLeft)
+        .Field("Admob_BannerLeft", &T::Admob_BannerLeft)
+        .Field("_customBannerPosition", &T::_customBannerPosition)
+        .Field("statusOfCustomBanner", &T::statusOfCustomBanner)
+        .Field("Admob_Custom_Banner", &T::Admob_Custom_Banner)
+        .Field("Admob_Interstitial1", &T::Admob_Interstitial1)
+        .Field("Admob_Rewarded", &T::Admob_Rewarded)
+        .Field("AppOpenRequired", &T::AppOpenRequired)
+        .Field("AdmobAppOpen", &T::AdmobAppOpen);
+    b.Op("InitializeAds", &T::InitializeAds)
+        .Op("RateUs", &T::RateUs)
+        .Op("RequestCustomBanner", &T::RequestCustomBanner)
+        .Op("BannerAdLoadedRight", &T::BannerAdLoadedRight)
+        .Op("BannerAdLoadedLeft", &T::BannerAdLoadedLeft)
+        .Op("CustomBannerAdLoaded", &T::CustomBannerAdLoaded)
+        .Op("ShowBannerRight", &T::ShowBannerRight)
+        .Op("ShowBannerLeft", &T::ShowBannerLeft)
+        .Op("ShowCustomBanner", &T::ShowCustomBanner)
+        .Op("HideBannerRight", &T::HideBannerRight)
+        .Op("HideBannerLeft", &T::HideBannerLeft)
+        .Op("HideCustomBanner", &T::HideCustomBanner)
+        .Op("RemoveBannerRight", &T::RemoveBannerRight)
+        .Op("RemoveBannerLeft", &T::RemoveBannerLeft)
+        .Op("ShowInterstitial", &T::ShowInterstitial)
+        .Op("LoadOrvelInterstitial", &T::LoadOrvelInterstitial)
+        .Op("ShowOrvelInterstitial", &T::ShowOrvelInterstitial)
+        .Op("ShowRewardedAd", static_cast<void (T::*)()>(&T::ShowRewardedAd))
+        .Op("CreateAndLoadRewardedAd", &T::CreateAndLoadRewardedAd)
+        .Op("LoadOrvelRewarded", &T::LoadOrvelRewarded)
+        .Op("ShowOrvelRewarded", &T::ShowOrvelRewarded)
+        .Op("ShowAppOpenAd", &T::ShowAppOpenAd)
+        .Op("LoadAppOpenAd", &T::LoadAppOpenAd);
+}
+
+RH_REGISTER(TavroAdsNetwork);

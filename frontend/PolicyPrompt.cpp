@@ -1,0 +1,11 @@
+#include "frontend/PolicyPrompt.h"
+
+#include "frontend/MenuScript.h"
+#include "state/_PlayerPrefs.h"
+
+RH_REGISTER(PolicyPrompt);
+
+void PolicyPrompt::OnEnable() {
+    if (_PlayerPrefs::GetPolicy() == 1) return;
+    if (MenuScript* menu = MenuScript::instance.get()) menu->BtnPrivacyPolicy();
+}

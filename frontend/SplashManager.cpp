@@ -1,0 +1,15 @@
+#include "frontend/SplashManager.h"
+
+#include "ads/TavroAdsNetwork.h"
+#include "platform/engine/Engine.h"
+
+RH_REGISTER(SplashManager);
+
+void SplashManager::Start() { StartCoroutine(AdHandler()); }
+
+rh::Routine SplashManager::AdHandler() {
+    co_await rh::WaitForSeconds{6.0};
+    if (TavroAdsNetwork::instance) TavroAdsNetwork::instance->ShowAppOpenAd();
+    co_await rh::WaitForSeconds{1.0};
+    rh::SceneManager::LoadScene("MainMenu");
+}

@@ -1,0 +1,132 @@
+// How an attempt ends or goes on: the win and its victory shot, falls and lives, the failure, and the
+// rewarded continue that buys the lives back.
+#include "gameplay/CharacterRig.h"
+#include "gameplay/GameContoller.h"
+#include "gameplay/Outlets.h"
+#include "gameplay/TimeCount.h"
+#include "platform/engine/Animator.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/PlayerPrefs.h"
+#include "state/GameManager.h"
+
+using rh::PlayerPrefs;
+
+void GameContoller::LevelWin() {
+    GameManager& gm = GameManager::Instance();
+    if (TimeCount::instance) {
+        TimeCount::instance->timerIsRunning = false;
+        TimeCount::instance->AdTimerTextBG->SetActive(false);
+    }
+    rh::AudioListener::SetPause(false);
+    if (gm.isSound) GameWinSound->Play();
+    gm.win = true;
+    if (gm.isVibrate) outlets::SuccessPulse();
+    if (gm.gameover || gm.timeover) return;
+
+    ArrowIndicator->SetActive(false);
+    GamePlayUI->SetActive(false);
+    ActionBtn->SetActive(false);
+    SprintBtn->SetActive(false);
+
+    RotatingCamobj->SetActive(true);
+    RotatingCamobj->SetParent(nullptr);
+    CameraInGame->SetParent(RotatingCamobj.get());
+    rig::DisableCamera(*CameraInGame);
+    rig::MakeBodyKinematic(*Character);
+    rig::PlayIdle(*Character);
+    rig::DisableInput(*Character);
+    GamewinParticles->SetActive(true);
+    outlets::LevelCompleted(LevelText(gm.CurrentLevel));
+    Invoke("LevelWinPopUP", 5.0);
+}
+
+void GameContoller::LevelWinPopUP() {
+    if (outlets::HasAdManager()) outlets::ShowCustomBanner();
+    rh::AudioListener::SetPause(true);
+    if (PlayerPrefs::GetInt("LevelNo") == 10)
+        popups[4]->SetActive(true);
+    else
+        popups[3]->SetActive(true);
+
+    const int level = PlayerPrefs::GetInt("LevelNo");
+    const int openCount = PlayerPrefs::GetInt("LevelOpenCount");
+    if (level <= 12 && level > openCount - 1) {
+        PlayerPrefs::SetInt("LevelOpenCount", openCount + 1);
+        rh::Debug::Log("Levels Opened Count" + std::to_string(openCount + 1));
+    }
+    StartCoroutine(ShowChart("Level Complete"));
+    rh::Time::SetTimeScale(0.0f);
+}
+
+void GameContoller::LevelFailed() {
+    GameManager& gm = GameManager::Instance();
+    if (TimeCount::instance) TimeCount::instance->timerIsRunning = false;
+    if (gm.isSound) GameWinSound->Play();
+    rh::AudioListener::SetPause(true);
+    if (gm.isVibrate) outlets::FailurePulse();
+    gm.gameover = true;
+    if (outlets::HasAdManager()) outlets::ShowCustomBanner();
+    if (gm.CurrentLevel == 9)
+        popups[8]->SetActive(true);
+    else
+        popups[2]->SetActive(true);
+    SetGamePlayUIDrawing(false);
+    outlets::LevelFailed(LevelText(gm.CurrentLevel));
+    StartCoroutine(ShowChart("Level Fail"));
+    rh::Time::SetTimeScale(0.0f);
+}
+
+void GameContoller::RespawnCharacter() {
+    ++FallCount;
+    // Only existing icons change: a fall past the last icon leaves the icons as they are.
+    if (LifesUse && FallCount >= 1 && FallCount - 1 < Lifes->childCount())
+        if (auto* image = Lifes->GetChild(FallCount - 1).GetComponent<rh::Image>()) image->sprite = Dead;
+    if (FallCount == 4 && LifesUse) {
+        LevelFailed();
+        return;
+    }
+    RespawnAfterAd();
+}
+
+void GameContoller::RespawnAfterAd() {
+    if (auto* fade = FadeOutAfterCamera->GetComponent<rh::Animator>()) fade->Play("FadeOut");
+    MoveCharacterToStartPoint();
+}
+
+void GameContoller::WatchAd() {
+    popups[2]->SetActive(false);
+    popups[5]->SetActive(true);
+}
+
+void GameContoller::No() {
+    popups[2]->SetActive(true);
+    popups[5]->SetActive(false);
+}
+
+void GameContoller::yesRewardedAd() {
+    if (!outlets::HasAdManager()) return;
+    outlets::HideCustomBanner();
+    rh::Ref<GameContoller> self(this);
+    outlets::ShowRewardedAd(
+        [self] {
+            if (self) self->RewardGiven();
+        },
+        [self] {
+            if (self) self->RewardedFailed();
+        },
+        "Player Lifes Reward");
+}
+
+void GameContoller::RewardGiven() {
+    popups[5]->SetActive(false);
+    popups[6]->SetActive(true);
+    FallCount = 0;
+    SetAllLifeIcons(Alive);
+}
+
+void GameContoller::RewardedFailed() {
+    if (outlets::HasAdManager()) outlets::HideCustomBanner();
+    popups[7]->SetActive(true);
+    popups[2]->SetActive(true);
+    popups[5]->SetActive(false);
+}

@@ -1,0 +1,17 @@
+#include "gameplay/HealthPicked.h"
+
+#include "gameplay/Contacts.h"
+#include "gameplay/GameContoller.h"
+#include "platform/engine/Ui.h"
+
+RH_REGISTER(HealthPicked);
+
+void HealthPicked::OnContactEnter(rh::GameObject& other) {
+    if (!IsPlayer(other)) return;
+    GameContoller& controller = *GameContoller::Instance;
+    if (controller.FallCount < 1) return;
+    controller.FallCount = 0;
+    for (rh::GameObject* icon : controller.Lifes->children())
+        if (auto* image = icon->GetComponent<rh::Image>()) image->sprite = controller.Alive;
+    gameObject().SetActive(false);
+}

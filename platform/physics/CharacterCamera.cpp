@@ -1,0 +1,58 @@
+#include "platform/physics/CharacterCamera.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/engine/Engine.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Input.h"
+#include "platform/physics/PhysicsWorld.h"
+
+namespace rh {
+
+RH_REGISTER(CharacterCamera);
+
+void CharacterCamera::Bind(Binder<CharacterCamera>& b) {
+    b.Field("target", &CharacterCamera::target)
+        .Field("distance", &CharacterCamera::distance)
+        .Field("pivotHeight", &CharacterCamera::pivotHeight)
+        .Field("yaw", &CharacterCamera::yaw)
+        .Field("pitch", &CharacterCamera::pitch)
+        .Field("minPitch", &CharacterCamera::minPitch)
+        .Field("maxPitch", &CharacterCamera::maxPitch)
+        .Field("dragSpeed", &CharacterCamera::dragSpeed)
+        .Field("probeRadius", &CharacterCamera::probeRadius)
+        .Field("followSharpness", &CharacterCamera::followSharpness);
+}
+
+glm::vec3 CharacterCamera::Forward() const {
+    const float y = glm::radians(yaw);
+    return glm::vec3(std::sin(y), 0.0f, std::cos(y));
+}
+
+void CharacterCamera::LateUpdate() {
+    GameObject* t = target.get();
+    if (!t) return;
+    const glm::vec2 drag = Input::LookDelta();
+    yaw = std::remainder(yaw + drag.x * dragSpeed, 360.0f);
+    pitch = std::clamp(pitch + drag.y * dragSpeed, minPitch, maxPitch);
+
+    const glm::quat view = QuatFromEuler(glm::vec3(pitch, yaw, 0.0f));
+    const glm::vec3 forward = view * glm::vec3(0.0f, 0.0f, 1.0f);
+    const glm::vec3 pivot = t->transform.position() + glm::vec3(0.0f, pivotHeight, 0.0f);
+    float reach = distance;
+    // Pull in where level geometry stands between the target and the camera.
+    if (PhysicsWorld* world = PhysicsWorld::Of(gameObject().engine())) {
+        RaycastHit hit;
+        if (world->SphereCast(pivot, probeRadius, -forward, distance, hit, t)) reach = std::max(0.0f, hit.distance);
+    }
+    glm::vec3 at = pivot - forward * reach;
+    if (followSharpness > 0.0f) {
+        const float k = 1.0f - std::exp(-followSharpness * Time::deltaTime());
+        at = glm::mix(transform().position(), at, k);
+    }
+    transform().SetPosition(at);
+    transform().SetRotation(view);
+}
+
+}  // namespace rh

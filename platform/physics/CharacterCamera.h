@@ -1,0 +1,32 @@
+#pragma once
+// An orbit camera behind a character: it follows the target, turns with the player's camera drag, and
+// pulls in along its line of sight so level geometry never comes between it and the target. It lives
+// on the camera object (or its rig) and can be switched off, after which the object stays where it is.
+#include "platform/engine/Component.h"
+#include "platform/engine/Object.h"
+#include "platform/engine/Registry.h"
+
+namespace rh {
+
+class GameObject;
+
+class CharacterCamera : public Component {
+public:
+    Ref<GameObject> target;
+    float distance = 5.0f;
+    float pivotHeight = 1.5f;  // the point looked at, above the target's origin
+    float yaw = 0.0f;          // degrees about world up; 0 looks along +Z
+    float pitch = 15.0f;       // degrees down
+    float minPitch = -20.0f, maxPitch = 70.0f;
+    float dragSpeed = 0.2f;     // degrees per pixel of camera drag
+    float probeRadius = 0.2f;   // kept clear of walls
+    float followSharpness = 0;  // 0: stay exactly on the orbit; else how quickly the rig catches up
+
+    // The horizontal forward of the view, which the stick is relative to.
+    glm::vec3 Forward() const;
+
+    void LateUpdate() override;
+    static void Bind(Binder<CharacterCamera>& b);
+};
+
+}  // namespace rh

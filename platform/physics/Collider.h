@@ -1,0 +1,66 @@
+#pragma once
+// A collision shape on a scene object. It follows its object's world placement (including moves made
+// through a parent). A trigger has no contact response: it reports enter and leave to the components of
+// both objects in the fixed step, carrying the other collider. Disabling a collider or deactivating its
+// object ends its contacts with a leave and starts no new ones.
+//
+// A solid collider belongs to the nearest Rigidbody on its object or above it (the body moves as one
+// piece made of all its colliders); a solid collider with no body above it is static level geometry.
+#include <glm/glm.hpp>
+
+#include "platform/engine/Component.h"
+#include "platform/engine/Registry.h"
+
+namespace rh {
+
+class Rigidbody;
+class PhysicsWorld;
+
+enum class ColliderShape { Box = 0, Sphere = 1, Capsule = 2 };
+
+class Collider : public Component {
+public:
+    ColliderShape shape = ColliderShape::Box;
+    glm::vec3 center{0.0f};  // in the object's local units
+    glm::vec3 size{1.0f};    // box: full extents in local units
+    float radius = 0.5f;     // sphere and capsule
+    float height = 2.0f;     // capsule: full height along local Y, caps included
+    bool isTrigger = false;
+
+    // The body this collider moves with, or nullptr for static geometry and lone triggers.
+    Rigidbody* attachedRigidbody() const;
+    // World-space bounds as Bullet last saw them (zero before the first step).
+    glm::vec3 boundsMin() const;
+    glm::vec3 boundsMax() const;
+
+    void OnEnable() override;
+    void OnDisable() override;
+    ~Collider() override;
+    static void Bind(Binder<Collider>& b);
+
+private:
+    friend class PhysicsWorld;
+    PhysicsWorld* world_ = nullptr;  // set while registered
+    int slot_ = -1;                  // index into the world's collider table
+};
+
+// The usual shapes as their own component types, so scene files and game code can name them.
+class BoxCollider : public Collider {
+public:
+    BoxCollider() { shape = ColliderShape::Box; }
+    static void Bind(Binder<BoxCollider>& b);
+};
+
+class SphereCollider : public Collider {
+public:
+    SphereCollider() { shape = ColliderShape::Sphere; }
+    static void Bind(Binder<SphereCollider>& b);
+};
+
+class CapsuleCollider : public Collider {
+public:
+    CapsuleCollider() { shape = ColliderShape::Capsule; }
+    static void Bind(Binder<CapsuleCollider>& b);
+};
+
+}  // namespace rh

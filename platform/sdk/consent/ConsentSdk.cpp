@@ -1,0 +1,359 @@
+#include "platform/sdk/consent/ConsentSdk.h"
+
+#include <openssl/evp.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cassert>
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+
+#include "platform/sdk/consent/ConsentCore.h"
+#include "platform/sdk/consent/SdkCommands.h"
+
+namespace rh::sdk {
+
+namespace {
+
+std::atomic<ConsentSdk*> running{nullptr};
+constexpr const char* kStateFile = "consent.state";
+constexpr const char* kSettingsFile = "consent.cfg";
+
+const char* GeographyName(DebugGeography g) {
+    switch (g) {
+        case DebugGeography::EEA:
+            return "eea";
+        case DebugGeography::NotEEA:
+            return "not-eea";
+        case DebugGeography::Disabled:
+            break;
+    }
+    return "disabled";
+}
+
+std::optional<ConsentStatus> ParseStatus(const std::string& word) {
+    for (auto s : {ConsentStatus::Unknown, ConsentStatus::NotRequired, ConsentStatus::Required,
+                   ConsentStatus::Obtained})
+        if (word == ConsentStatusName(s)) return s;
+    return std::nullopt;
+}
+
+bool IsHashedId(const std::string& id) {
+    if (id.size() != 32) return false;
+    for (char c : id)
+        if (!std::isdigit(static_cast<unsigned char>(c)) && !(c >= 'A' && c <= 'F')) return false;
+    return true;
+}
+
+// On a phone the SDK hashes the device's identifier with MD5; here the machine's identifier stands in.
+std::string MachineHashedId() {
+    std::string id;
+    if (std::ifstream in("/etc/machine-id"); in) std::getline(in, id);
+    if (id.empty()) {
+        char name[256] = {};
+        if (gethostname(name, sizeof name - 1) == 0) id = name;
+    }
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    if (EVP_Digest(id.data(), id.size(), digest, &length, EVP_md5(), nullptr) != 1)
+        return std::string(32, '0');
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string hex;
+    for (unsigned int i = 0; i < length; ++i) {
+        hex += kHex[digest[i] >> 4];
+        hex += kHex[digest[i] & 15];
+    }
+    return hex;
+}
+
+std::string ErrorText(const FormError& e) { return std::to_string(e.errorCode) + " " + e.message; }
+
+}  // namespace
+
+const char* ConsentStatusName(ConsentStatus status) {
+    switch (status) {
+        case ConsentStatus::NotRequired:
+            return "not-required";
+        case ConsentStatus::Required:
+            return "required";
+        case ConsentStatus::Obtained:
+            return "obtained";
+        case ConsentStatus::Unknown:
+            break;
+    }
+    return "unknown";
+}
+
+ConsentSdk::Core::Core(SdkHost& h) : host(h), answers(h) {
+    if (host.Headless()) forced = ConsentStatus::NotRequired;
+    LoadStored();
+}
+
+void ConsentSdk::Core::LoadStored() {
+    std::ifstream in(host.DataDir() / kStateFile);
+    std::string key, value;
+    while (in >> key >> value) {
+        if (key == "status") status = ParseStatus(value).value_or(ConsentStatus::Unknown);
+        if (key == "answer") answer = value;
+    }
+}
+
+void ConsentSdk::Core::Save() {
+    std::error_code ec;
+    std::filesystem::create_directories(host.DataDir(), ec);
+    std::ofstream out(host.DataDir() / kStateFile, std::ios::trunc);
+    out << "status " << ConsentStatusName(status) << "\n";
+    if (!answer.empty()) out << "answer " << answer << "\n";
+    if (!out) host.LogError(std::string("consent: cannot write ") + (host.DataDir() / kStateFile).string());
+}
+
+void ConsentSdk::Core::SetStatus(ConsentStatus next) {
+    status = next;
+    Save();
+}
+
+void ConsentSdk::Core::Reset() {
+    K("consent reset");
+    status = ConsentStatus::Unknown;
+    answer.clear();
+    formAvailable = false;
+    std::error_code ec;
+    std::filesystem::remove(host.DataDir() / kStateFile, ec);
+}
+
+void ConsentSdk::Core::Update(const ConsentRequestParameters& request,
+                              std::function<void(std::optional<FormError>)> onUpdated) {
+    const auto& debug = request.consentDebugSettings;
+    K(std::string("consent update geography=") + GeographyName(debug.debugGeography) +
+      " test-devices=" + std::to_string(debug.testDeviceHashedIds.size()) +
+      " under-age=" + (request.tagForUnderAgeOfConsent ? "on" : "off"));
+    std::optional<FormError> error = updateError;
+    if (!host.InternetReachable())
+        error = FormError{FormErrorCode::Network, "Network error: the device is offline."};
+    const bool eea = debug.debugGeography == DebugGeography::Disabled
+                         ? inEea
+                         : debug.debugGeography == DebugGeography::EEA;
+    answers.After(latency, [this, error, eea, onUpdated = std::move(onUpdated)] {
+        if (error) {
+            K("consent update-failed " + ErrorText(*error));
+        } else {
+            ConsentStatus next = ConsentStatus::NotRequired;
+            if (forced)
+                next = *forced;
+            else if (!answer.empty())
+                next = ConsentStatus::Obtained;
+            else if (eea)
+                next = ConsentStatus::Required;
+            SetStatus(next);
+            formAvailable = formOffered;
+            K(std::string("consent updated status=") + ConsentStatusName(status) +
+              " form=" + (formAvailable ? "available" : "unavailable"));
+        }
+        if (onUpdated) onUpdated(error);
+    });
+}
+
+void ConsentSdk::Core::LoadForm(
+    std::function<void(std::shared_ptr<ConsentForm>, std::optional<FormError>)> onLoaded) {
+    K("consent form load");
+    std::optional<FormError> error = loadError;
+    if (!formAvailable) error = FormError{FormErrorCode::InvalidOperation, "No consent form is available."};
+    if (!host.InternetReachable())
+        error = FormError{FormErrorCode::Network, "Network error: the device is offline."};
+    answers.After(latency, [this, error, onLoaded = std::move(onLoaded)] {
+        if (error) {
+            K("consent form load-failed " + ErrorText(*error));
+            if (onLoaded) onLoaded(nullptr, error);
+            return;
+        }
+        auto form = std::make_shared<ConsentForm>(ConsentForm::Key{}, nextFormId++, weak_from_this());
+        K("consent form#" + std::to_string(form->Id()) + " loaded");
+        if (onLoaded) onLoaded(form, std::nullopt);
+    });
+}
+
+void ConsentSdk::Core::ShowForm(ConsentForm& form, ConsentForm::Completion onDismissed) {
+    const std::string name = "consent form#" + std::to_string(form.Id());
+    K(name + " show");
+    std::optional<FormError> error = showError;
+    if (showing) error = FormError{FormErrorCode::InvalidOperation, "Another consent form is on screen."};
+    if (form.shown_)
+        error = FormError{FormErrorCode::InvalidOperation, "The consent form has already been shown."};
+    if (error) {
+        answers.Soon([this, name, error, onDismissed = std::move(onDismissed)] {
+            K(name + " show-failed " + ErrorText(*error));
+            if (onDismissed) onDismissed(error);
+        });
+        return;
+    }
+    form.shown_ = true;
+    showing = Showing{form.Id(), std::move(onDismissed)};
+}
+
+bool ConsentSdk::Core::Answer(ConsentChoice choice) {
+    if (!showing) return false;
+    Showing done = std::move(*showing);
+    showing.reset();
+    const char* word = choice == ConsentChoice::Consent   ? "consent"
+                       : choice == ConsentChoice::Decline ? "decline"
+                                                          : "none";
+    K("consent form#" + std::to_string(done.formId) + " dismissed " + word);
+    if (choice != ConsentChoice::Dismiss) {
+        answer = word;
+        SetStatus(ConsentStatus::Obtained);
+    }
+    answers.Soon([onDismissed = std::move(done.onDismissed)] {
+        if (onDismissed) onDismissed(std::nullopt);
+    });
+    return true;
+}
+
+bool ConsentSdk::Core::Command(const std::vector<std::string>& args, std::string& error) {
+    const auto word = [&](std::size_t i) { return i < args.size() ? args[i] : std::string(); };
+    const std::string verb = word(0);
+    if (verb == "status" && args.size() == 2) {
+        if (args[1] == "auto") {
+            forced.reset();
+            return true;
+        }
+        if (auto s = ParseStatus(args[1])) {
+            forced = *s;
+            SetStatus(*s);
+            K(std::string("consent status ") + ConsentStatusName(*s));
+            return true;
+        }
+        error = "consent status: expected unknown, required, not-required, obtained or auto, got '" +
+                args[1] + "'";
+        return false;
+    }
+    if (verb == "form" && args.size() == 2 && (args[1] == "available" || args[1] == "unavailable")) {
+        formOffered = args[1] == "available";
+        return true;
+    }
+    if (verb == "error" && args.size() >= 2) {
+        std::optional<FormError>* target = args[1] == "update" ? &updateError
+                                           : args[1] == "load" ? &loadError
+                                           : args[1] == "show" ? &showError
+                                                               : nullptr;
+        if (!target) {
+            error = "consent error: expected update, load or show, got '" + args[1] + "'";
+            return false;
+        }
+        if (word(2) == "off" && args.size() == 3) {
+            target->reset();
+            return true;
+        }
+        FormError e{FormErrorCode::Internal, "Internal error."};
+        if (args.size() >= 3) {
+            auto code = ParseInt(args[2]);
+            if (!code) {
+                error = "consent error: expected an error code or off, got '" + args[2] + "'";
+                return false;
+            }
+            e.errorCode = *code;
+            if (args.size() >= 4) e.message = JoinWords(args, 3);
+        }
+        *target = e;
+        return true;
+    }
+    if (verb == "region" && args.size() == 2 && (args[1] == "eea" || args[1] == "other")) {
+        inEea = args[1] == "eea";
+        return true;
+    }
+    if (verb == "latency" && args.size() == 2) {
+        if (auto s = ParseSeconds(args[1])) {
+            latency = *s;
+            return true;
+        }
+        error = "consent latency: expected seconds, got '" + args[1] + "'";
+        return false;
+    }
+    if (verb == "testdevice" && args.size() == 2) {
+        if (!IsHashedId(args[1])) {
+            error = "consent testdevice: expected 32 upper-case hexadecimal digits, got '" + args[1] + "'";
+            return false;
+        }
+        testDevice = args[1];
+        return true;
+    }
+    if ((verb == "accept" || verb == "decline" || verb == "dismiss") && args.size() == 1) {
+        const auto choice = verb == "accept"    ? ConsentChoice::Consent
+                            : verb == "decline" ? ConsentChoice::Decline
+                                                : ConsentChoice::Dismiss;
+        if (Answer(choice)) return true;
+        error = "consent " + verb + ": no consent form is on screen";
+        return false;
+    }
+    if (verb == "reset" && args.size() == 1) {
+        Reset();
+        return true;
+    }
+    error = "consent: unknown command '" + JoinWords(args, 0) + "'";
+    return false;
+}
+
+ConsentSdk::ConsentSdk(SdkHost& host) : core_(std::make_shared<Core>(host)) {
+    ConsentSdk* none = nullptr;
+    [[maybe_unused]] const bool first = running.compare_exchange_strong(none, this);
+    assert(first && "one consent SDK stand-in at a time");
+    ApplySettingsFile(host, kSettingsFile, [this](const std::vector<std::string>& args, std::string& error) {
+        return HandleCommand(args, error);
+    });
+}
+
+ConsentSdk::~ConsentSdk() {
+    ConsentSdk* self = this;
+    running.compare_exchange_strong(self, nullptr);
+}
+
+ConsentSdk* ConsentSdk::Current() { return running.load(); }
+
+ConsentSdk::Core& ConsentSdk::Running() {
+    ConsentSdk* sdk = running.load();
+    if (!sdk) throw std::logic_error("the consent SDK is not running");
+    return *sdk->core_;
+}
+
+bool ConsentSdk::HandleCommand(const std::vector<std::string>& args, std::string& error) {
+    return core_->Command(args, error);
+}
+
+std::string ConsentSdk::TestDeviceHashedId() const {
+    return core_->testDevice.empty() ? MachineHashedId() : core_->testDevice;
+}
+
+void ConsentSdk::SetScreenSize(int width, int height) {
+    core_->screenWidth = width;
+    core_->screenHeight = height;
+}
+
+std::optional<ConsentFormOnScreen> ConsentSdk::FormOnScreen() const {
+    if (!core_->showing) return std::nullopt;
+    const float sw = static_cast<float>(core_->screenWidth), sh = static_cast<float>(core_->screenHeight);
+    ConsentFormOnScreen form;
+    form.formId = core_->showing->formId;
+    const float w = std::min(560.0f, sw - 32.0f), h = std::min(320.0f, sh - 32.0f);
+    form.panel = {(sw - w) / 2, (sh - h) / 2, w, h};
+    form.title = "Test consent form";
+    form.message = "This app asks for your consent to use your personal data to show you personalised ads.";
+    const float bw = (w - 48.0f) / 2, bh = 56.0f, by = form.panel.y + h - bh - 16.0f;
+    form.consentButton = {form.panel.x + 16.0f, by, bw, bh};
+    form.consentLabel = "Consent";
+    form.declineButton = {form.panel.x + 32.0f + bw, by, bw, bh};
+    form.declineLabel = "Do not consent";
+    return form;
+}
+
+bool ConsentSdk::ClickAt(float x, float y) {
+    const auto form = FormOnScreen();
+    if (!form) return false;
+    if (form->consentButton.Contains(x, y)) return Answer(ConsentChoice::Consent);
+    if (form->declineButton.Contains(x, y)) return Answer(ConsentChoice::Decline);
+    return form->panel.Contains(x, y);
+}
+
+bool ConsentSdk::Answer(ConsentChoice choice) { return core_->Answer(choice); }
+
+}  // namespace rh::sdk

@@ -1,0 +1,31 @@
+#pragma once
+// The words of the driver's stand-in commands (`ads ...`, `consent ...`) and the settings files that hold
+// the same commands, one a line, so that a data folder can set a stand-in up before the game starts.
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/sdk/SdkHost.h"
+
+namespace rh::sdk {
+
+// Handles the words of one command (without the command's own name); false with a message on a mistake.
+using CommandHandler = std::function<bool(const std::vector<std::string>& args, std::string& error)>;
+
+// Reads DataDir()/fileName when it exists and hands each line to handle. Blank lines and lines starting with
+// '#' are skipped; a line that fails is written as the error line "FILE:LINE: message" and the rest goes on.
+void ApplySettingsFile(SdkHost& host, const std::string& fileName, const CommandHandler& handle);
+
+// Splits a line into words at blanks.
+std::vector<std::string> SplitWords(std::string_view line);
+// The words from `first` on, joined by single blanks ("" when there are none).
+std::string JoinWords(const std::vector<std::string>& words, std::size_t first);
+// A non-negative, finite number of seconds.
+std::optional<double> ParseSeconds(const std::string& word);
+std::optional<int> ParseInt(const std::string& word);
+// "on"/"off".
+std::optional<bool> ParseOnOff(const std::string& word);
+
+}  // namespace rh::sdk

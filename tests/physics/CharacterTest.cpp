@@ -1,0 +1,255 @@
+// The third-person character: walking, ledges, walls, jumps over gaps, platforms, and its camera.
+#include <cmath>
+
+#include "platform/engine/Animator.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Input.h"
+#include "platform/engine/Rendering.h"
+#include "platform/physics/CharacterBody.h"
+#include "platform/physics/CharacterCamera.h"
+#include "platform/physics/CharacterInput.h"
+#include "tests/physics/PhysicsFixture.h"
+
+namespace rh::test {
+namespace {
+
+class CharacterTest : public PhysicsTest {
+protected:
+    CharacterTest() {
+        player = engine().CreateObject("Character");
+        player->tag = "Player";
+        auto* capsule = player->AddComponent<CapsuleCollider>();
+        capsule->radius = 0.35f;
+        capsule->height = 1.8f;
+        capsule->center = {0, 0.9f, 0};
+        body = player->AddComponent<CharacterBody>();
+        animator = player->AddComponent<Animator>();
+        animator->states = {"Idle", "Run", "Jump"};
+        controls = player->AddComponent<CharacterInput>();
+        camera = engine().CreateObject("CameraInGame");
+        camera->AddComponent<Camera>();
+        orbit = camera->AddComponent<CharacterCamera>();
+        orbit->target = player;
+        controls->cameraObject = camera;
+    }
+    void Place(glm::vec3 at) { player->transform.SetPosition(at); }
+    glm::vec3 At() const { return player->transform.position(); }
+    void Stick(float x, float y) { engine().input().stick = {x, y}; }
+    // Runs along +Z and jumps when the feet are `lead` short of `edgeZ`.
+    void RunAndJumpAt(float edgeZ, float lead, double seconds) {
+        Stick(0, 1);
+        bool jumped = false;
+        for (int i = 0; i < static_cast<int>(seconds * 60); ++i) {
+            if (!jumped && At().z >= edgeZ - lead) {
+                controls->Jump();
+                jumped = true;
+            }
+            Frames(1);
+        }
+    }
+
+    GameObject* player;
+    CharacterBody* body;
+    Animator* animator;
+    CharacterInput* controls;
+    GameObject* camera;
+    CharacterCamera* orbit;
+};
+
+TEST_F(CharacterTest, StandsOnTheGroundAndFallsOffItsEdge) {
+    Solid("Ground", {0, -0.5f, 0}, {4, 1, 4});
+    Place({0, 1, 0});
+    Seconds(1.0);
+    EXPECT_NEAR(At().y, 0.0f, 0.05f);
+    EXPECT_TRUE(body->isGrounded());
+    EXPECT_EQ(animator->CurrentState(), "Idle");
+    Place({5, 0, 0});  // beyond the edge
+    Seconds(1.0);
+    EXPECT_LT(At().y, -3.0f);
+    EXPECT_FALSE(body->isGrounded());
+}
+
+struct Gap {
+    float width;
+    bool sprint;
+    bool lands;
+};
+class GapJump : public CharacterTest, public ::testing::WithParamInterface<Gap> {};
+
+TEST_P(GapJump, RunsAcrossAPlatformAndJumpsTheGap) {
+    const Gap g = GetParam();
+    Solid("Near", {0, -0.5f, 5}, {4, 1, 10});  // z from 0 to 10
+    Solid("Far", {0, -0.5f, 10 + g.width + 5}, {4, 1, 10});
+    Place({0, 0, 1});
+    Seconds(0.3);
+    controls->sprint = g.sprint;
+    RunAndJumpAt(10.0f, 0.3f, 2.2);
+    Stick(0, 0);
+    Seconds(0.5);
+    if (g.lands) {
+        EXPECT_GT(At().z, 10 + g.width);
+        EXPECT_NEAR(At().y, 0.0f, 0.05f);
+        EXPECT_TRUE(body->isGrounded());
+    } else {
+        EXPECT_LT(At().y, -1.0f);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Widths, GapJump,
+                         ::testing::Values(Gap{1.0f, false, true}, Gap{4.0f, false, false}, Gap{4.0f, true, true},
+                                           Gap{7.0f, true, false}));
+
+TEST_F(CharacterTest, StepsUpALowLedgeButNotAWall) {
+    Solid("Ground", {0, -0.5f, 0}, {20, 1, 40});
+    Solid("Ledge", {-3, 0.125f, 5}, {4, 0.25f, 4});  // 0.25 high, z from 3 to 7
+    Solid("Wall", {3, 0.6f, 5}, {4, 1.2f, 4});
+    Place({-3, 0, 0});
+    Seconds(0.3);
+    Stick(0, 1);
+    Seconds(1.2);
+    EXPECT_NEAR(At().y, 0.25f, 0.06f);  // on top of the ledge
+    EXPECT_GT(At().z, 3.5f);
+
+    Place({3, 0, 0});
+    Seconds(1.5);
+    EXPECT_LT(At().z, 3.0f);  // held at the wall's face
+    EXPECT_NEAR(At().y, 0.0f, 0.06f);
+}
+
+TEST_F(CharacterTest, SlidesAlongAWallWhenRunningIntoItAtAnAngle) {
+    Solid("Ground", {0, -0.5f, 0}, {40, 1, 40});
+    Solid("Wall", {0, 1, 3}, {40, 2, 1});  // face at z = 2.5
+    Place({0, 0, 1.5f});
+    Seconds(0.3);
+    Stick(0.7f, 0.7f);
+    Seconds(1.0);
+    EXPECT_LT(At().z, 2.5f - 0.3f);
+    EXPECT_GT(At().x, 1.5f);  // kept moving sideways along the face
+}
+
+TEST_F(CharacterTest, RidesAPlatformThatLiftsIt) {
+    GameObject* lift = Solid("Lift", {0, -0.25f, 0}, {3, 0.5f, 3});
+    lift->AddComponent<Rigidbody>()->isKinematic = true;
+    Place({0, 0.2f, 0});
+    Seconds(0.5);
+    for (int i = 0; i < 60; ++i) {
+        lift->transform.localPosition.y += 1.0f / 60.0f;  // one unit a second
+        Frames(1);
+    }
+    Seconds(0.2);
+    EXPECT_NEAR(At().y, 1.0f, 0.1f);
+}
+
+TEST_F(CharacterTest, IsCarriedByAPlatformItIsParentedToAndLeftWhereItStandsWhenDetached) {
+    Solid("Ground", {0, -0.5f, -10}, {4, 1, 4});
+    GameObject* platform = Solid("Platform", {0, -0.25f, 0}, {4, 0.5f, 4});
+    platform->AddComponent<Rigidbody>()->isKinematic = true;
+    Place({0, 0.1f, 0});
+    Seconds(0.5);
+    player->transform.SetParent(&platform->transform);
+    for (int i = 0; i < 120; ++i) {
+        platform->transform.localPosition.x += 3.0f / 120.0f;  // three units over two seconds
+        Frames(1);
+    }
+    Seconds(0.2);
+    EXPECT_NEAR(At().x, 3.0f, 0.02f);
+    EXPECT_NEAR(At().y, 0.0f, 0.05f);
+    EXPECT_TRUE(body->isGrounded());
+
+    player->transform.SetParent(nullptr);
+    const glm::vec3 left = At();
+    EXPECT_NEAR(left.x, 3.0f, 0.02f);  // detaching keeps the world placement
+    for (int i = 0; i < 30; ++i) {
+        platform->transform.localPosition.x += 0.5f / 30.0f;  // still under the feet, but no longer carrying
+        Frames(1);
+    }
+    Seconds(0.2);
+    EXPECT_NEAR(At().x, left.x, 0.02f);
+    EXPECT_NEAR(At().y, 0.0f, 0.05f);
+}
+
+TEST_F(CharacterTest, AKinematicBodyIsNoLongerMovedByPhysicsOrControls) {
+    Place({0, 3, 0});
+    body->isKinematic = true;
+    Stick(1, 0);
+    Seconds(1.0);
+    EXPECT_NEAR(At().x, 0.0f, 1e-4f);
+    EXPECT_NEAR(At().y, 3.0f, 1e-4f);
+    body->isKinematic = false;
+    Seconds(0.5);
+    EXPECT_LT(At().y, 2.0f);
+}
+
+TEST_F(CharacterTest, PlaysRunWhileMovingAndJumpInTheAir) {
+    Solid("Ground", {0, -0.5f, 0}, {40, 1, 40});
+    Seconds(0.5);
+    EXPECT_EQ(animator->CurrentState(), "Idle");
+    Stick(0, 1);
+    Seconds(0.3);
+    EXPECT_EQ(animator->CurrentState(), "Run");
+    controls->Jump();
+    Seconds(0.2);
+    EXPECT_EQ(animator->CurrentState(), "Jump");
+    Seconds(1.0);
+    EXPECT_EQ(animator->CurrentState(), "Run");
+    Stick(0, 0);
+    Seconds(0.2);
+    EXPECT_EQ(animator->CurrentState(), "Idle");
+}
+
+TEST_F(CharacterTest, SwitchedOffInputAndCameraLeaveTheCharacterAndViewWhereTheyAre) {
+    Solid("Ground", {0, -0.5f, 0}, {40, 1, 40});
+    Seconds(0.5);
+    const glm::vec3 view = camera->transform.position();
+    controls->SetEnabled(false);
+    orbit->SetEnabled(false);
+    Stick(0, 1);
+    engine().input().AddLook({300, 0});
+    Seconds(1.0);
+    EXPECT_NEAR(At().z, 0.0f, 1e-3f);
+    EXPECT_EQ(camera->transform.position(), view);
+    controls->Jump();  // the action button does nothing either
+    Seconds(0.3);
+    EXPECT_NEAR(At().y, 0.0f, 0.05f);
+}
+
+TEST_F(CharacterTest, TheStickFollowsTheCameraAndTheCharacterFacesWhereItRuns) {
+    Solid("Ground", {0, -0.5f, 0}, {40, 1, 40});
+    Seconds(0.3);
+    engine().input().AddLook({90.0f / orbit->dragSpeed, 0});  // drag the view a quarter turn
+    Frames(1);
+    EXPECT_NEAR(orbit->yaw, 90.0f, 1e-3f);
+    Stick(0, 1);
+    Seconds(1.0);
+    EXPECT_GT(At().x, 3.0f);  // "forward" is now +X
+    EXPECT_NEAR(At().z, 0.0f, 0.05f);
+    EXPECT_NEAR(player->transform.forward().x, 1.0f, 0.02f);
+    // The camera stays behind, looking at the character.
+    const glm::vec3 toPlayer = glm::normalize(At() - camera->transform.position());
+    EXPECT_GT(glm::dot(toPlayer, camera->transform.forward()), 0.95f);
+    EXPECT_NEAR(glm::length(At() + glm::vec3(0, orbit->pivotHeight, 0) - camera->transform.position()), orbit->distance,
+                1e-3f);
+}
+
+TEST_F(CharacterTest, TheCameraPullsInRatherThanGoThroughAWall) {
+    Solid("Ground", {0, -0.5f, 0}, {40, 1, 40});
+    Solid("Wall", {0, 2, -2}, {10, 6, 0.5f});  // behind the character, nearer than the camera's distance
+    Seconds(0.3);
+    const float reach = glm::length(camera->transform.position() - (At() + glm::vec3(0, orbit->pivotHeight, 0)));
+    EXPECT_LT(reach, 2.0f);
+    EXPECT_GT(camera->transform.position().z, -1.75f);  // on the character's side of the wall
+}
+
+TEST_F(CharacterTest, TriggersSeeTheCharactersCapsule) {
+    Solid("Ground", {0, -0.5f, 0}, {40, 1, 40});
+    Trigger("Checkpoint", {0, 1, 5}, {2, 2, 1});
+    Seconds(0.3);
+    Stick(0, 1);
+    Seconds(2.0);
+    ASSERT_EQ(Contacts().size(), 2u);
+    EXPECT_EQ(Contacts()[0], "Checkpoint enter Character");
+    EXPECT_EQ(Contacts()[1], "Checkpoint exit Character");
+}
+
+}  // namespace
+}  // namespace rh::test
