@@ -2,7 +2,8 @@
 // A collision shape on a scene object. It follows its object's world placement (including moves made
 // through a parent). A trigger has no contact response: it reports enter and leave to the components of
 // both objects in the fixed step, carrying the other collider. Disabling a collider or deactivating its
-// object ends its contacts with a leave and starts no new ones.
+// object ends its contacts with a leave (in the next fixed step) and starts no new ones; destroying it
+// ends them silently, as a scene unload does.
 //
 // A solid collider belongs to the nearest Rigidbody on its object or above it (the body moves as one
 // piece made of all its colliders); a solid collider with no body above it is static level geometry.
@@ -29,10 +30,6 @@ public:
 
     // The body this collider moves with, or nullptr for static geometry and lone triggers.
     Rigidbody* attachedRigidbody() const;
-    // World-space bounds as Bullet last saw them (zero before the first step).
-    glm::vec3 boundsMin() const;
-    glm::vec3 boundsMax() const;
-
     void OnEnable() override;
     void OnDisable() override;
     ~Collider() override;

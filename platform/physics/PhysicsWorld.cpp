@@ -186,7 +186,10 @@ struct PhysicsWorld::Impl {
         Contact contact;
         bool enter;
         bool dropped = false;  // one side went away before it was raised
+        // A destroyed side reads as empty here: its contacts end without a leave, as a scene unload does.
+        Ref<Collider> trigger, other;
     };
+    void Push(const Contact& k, bool enter) { queue.push_back({k, enter, false, k.trigger, k.other}); }
     std::vector<Queued> queue;  // enters and leaves waiting to be raised, in order
     bool raising = false;
 
@@ -308,8 +311,8 @@ void PhysicsWorld::Remove(Collider& c, bool sendLeave) {
     for (auto& q : m.queue)
         if ((q.enter || !sendLeave) && (q.contact.trigger == &c || q.contact.other == &c)) q.dropped = true;
     if (!sendLeave) return;
-    for (auto& k : ended) m.queue.push_back({k, false});
-    if (!m.raising) RaiseQueued();
+    // The leave is raised in the fixed step: the next one, or this one when a contact handler did this.
+    for (auto& k : ended) m.Push(k, false);
 }
 
 void PhysicsWorld::Add(Rigidbody& rb) {
@@ -378,6 +381,9 @@ void BuildOwnObject(PhysicsWorld::Impl& m, ColliderEntry& e, bool moving) {
     int flags = btCollisionObject::CF_STATIC_OBJECT;
     if (e.trigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
     e.object->setCollisionFlags(flags);
+    // Asleep, Bullet leaves its bounds alone each step; we refresh them when the object moves. A trigger
+    // riding on a body stays awake so it meets other triggers.
+    e.object->setActivationState(moving ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
     const glm::vec3 offset = e.placed.rotation * (c.center * e.placed.scale);
     e.object->setWorldTransform(MakeTransform(e.placed.position + offset, e.placed.rotation));
     SetUser(*e.object, &e, kUserCollider);
@@ -751,6 +757,7 @@ const ColliderEntry* TriggerEntry(const btCollisionObject* o) {
 
 void PhysicsWorld::Step(float dt) {
     Impl& m = *impl_;
+    RaiseQueued();  // leaves of colliders switched off since the last step
     RefreshAttachments(this, m);
     for (auto& e : m.colliders)
         if (e->object) SyncOwnObject(m, *e);
@@ -803,8 +810,8 @@ void PhysicsWorld::FindContacts() {
     std::set_intersection(m.contacts.begin(), m.contacts.end(), m.found.begin(), m.found.end(),
                           std::back_inserter(kept));
     m.contacts = std::move(kept);
-    for (auto& k : left) m.queue.push_back({k, false});
-    for (auto& k : entered) m.queue.push_back({k, true});
+    for (auto& k : left) m.Push(k, false);
+    for (auto& k : entered) m.Push(k, true);
 }
 
 namespace {
@@ -830,7 +837,7 @@ void PhysicsWorld::RaiseQueued() {
     if (m.raising) return;
     m.raising = true;
     for (size_t i = 0; i < m.queue.size(); ++i) {
-        if (m.queue[i].dropped) continue;  // a side was switched off before this was raised
+        if (m.queue[i].dropped || !m.queue[i].trigger || !m.queue[i].other) continue;
         const Contact k = m.queue[i].contact;
         const bool enter = m.queue[i].enter;
         if (enter) m.contacts.insert(std::upper_bound(m.contacts.begin(), m.contacts.end(), k), k);

@@ -253,3 +253,40 @@ TEST_F(CharacterTest, TriggersSeeTheCharactersCapsule) {
 
 }  // namespace
 }  // namespace rh::test
+
+namespace rh::test {
+namespace {
+
+class CharacterSceneTest : public PhysicsTest {};
+
+TEST_F(CharacterSceneTest, ASceneAssemblesTheCharacterFromItsParts) {
+    WriteScene("Run", R"({"objects": [
+      {"name": "Ground", "position": [0, -0.5, 0], "components": [{"type": "BoxCollider", "fields": {"size": [40, 1, 40]}}]},
+      {"name": "Character", "tag": "Player", "components": [
+        {"type": "CapsuleCollider", "fields": {"radius": 0.3, "height": 1.6, "center": [0, 0.8, 0]}},
+        {"type": "CharacterBody", "fields": {"stepHeight": 0.3, "isKinematic": false}},
+        {"type": "Animator", "fields": {"states": ["Idle", "Run", "Jump"]}},
+        {"type": "CharacterInput", "fields": {"cameraObject": {"ref": "CameraInGame"}, "runSpeed": 4}}]},
+      {"name": "CameraInGame", "components": [
+        {"type": "Camera"}, {"type": "CharacterCamera", "fields": {"target": {"ref": "Character"}, "distance": 6, "yaw": 180}}]}
+    ]})");
+    ASSERT_TRUE(engine().LoadSceneNow("Run"));
+    engine().input().stick = {0, 1};
+    Seconds(1.0);
+    GameObject* c = engine().Find("Character");
+    EXPECT_LT(c->transform.position().z, -3.0f);  // the camera looks along -Z, and so runs the stick
+    EXPECT_NEAR(c->transform.position().y, 0.0f, 0.05f);
+    EXPECT_EQ(c->GetComponent<Animator>()->CurrentState(), "Run");
+    // What the level controller does on a win.
+    engine().Find("CameraInGame")->GetComponent<CharacterCamera>()->SetEnabled(false);
+    c->GetComponent<Rigidbody>()->isKinematic = true;
+    c->GetComponent<Animator>()->Play("Idle", 0);
+    c->GetComponent<CharacterInput>()->SetEnabled(false);
+    const glm::vec3 at = c->transform.position();
+    Seconds(1.0);
+    EXPECT_EQ(c->transform.position(), at);
+    EXPECT_EQ(c->GetComponent<Animator>()->CurrentState(), "Idle");
+}
+
+}  // namespace
+}  // namespace rh::test

@@ -43,9 +43,9 @@ TEST_F(TriggerTest, DisablingTheColliderEndsTheContactAndStartsNoNewOne) {
     Contacts().clear();
 
     zone->GetComponent<Collider>()->SetEnabled(false);
-    EXPECT_EQ(Contacts(), (Log{"Zone exit Ball", "Ball exit Zone"}));  // at once, not a step later
+    EXPECT_TRUE(Contacts().empty());  // raised in the next fixed step
     Seconds(0.5);
-    EXPECT_EQ(Contacts().size(), 2u);
+    EXPECT_EQ(Contacts(), (Log{"Zone exit Ball", "Ball exit Zone"}));
 
     zone->GetComponent<Collider>()->SetEnabled(true);
     Seconds(0.1);
@@ -61,21 +61,27 @@ TEST_F(TriggerTest, DeactivatingAnObjectSendsTheLeaveEvenToItsOwnComponents) {
     Contacts().clear();
 
     platform->SetActive(false);
-    EXPECT_EQ(Contacts(), (Log{"Pad exit Ball", "Ball exit Pad"}));
     Seconds(0.5);
-    EXPECT_EQ(Contacts().size(), 2u);
+    EXPECT_EQ(Contacts(), (Log{"Pad exit Ball", "Ball exit Pad"}));
     EXPECT_EQ(world().openContacts(), 0);
 }
 
-TEST_F(TriggerTest, DestroyedOtherEndsTheContact) {
+TEST_F(TriggerTest, DestroyingEndsContactsWithoutALeaveAsASceneUnloadDoes) {
     Trigger("Zone", {0, 0, 0}, {4, 4, 4});
+    Trigger("Pad", {10, 0, 0}, {4, 4, 4});
     GameObject* ball = Ball("Ball", {0, 0, 0});
+    GameObject* rider = Ball("Rider", {10, 0, 0});
     ball->GetComponent<Rigidbody>()->useGravity = false;
+    rider->GetComponent<Rigidbody>()->useGravity = false;
     Seconds(0.1);
+    ASSERT_EQ(world().openContacts(), 2);
     Contacts().clear();
     Destroy(ball);
     Seconds(0.1);
-    EXPECT_EQ(Contacts(), (Log{"Zone exit Ball", "Ball exit Zone"}));
+    WriteScene("Empty", R"({"objects": []})");
+    ASSERT_TRUE(engine().LoadSceneNow("Empty"));
+    Seconds(0.1);
+    EXPECT_TRUE(Contacts().empty());
     EXPECT_EQ(world().openContacts(), 0);
 }
 
