@@ -1,0 +1,28 @@
+#pragma once
+// Turns a level file into the scene entries of the gameplay scene: the level's root object "Level<i>"
+// (inactive, with its checkpoint list, look and everything in it) and its start point "StartPoint<i>",
+// placed at an origin of the scene's choosing.
+#include <glm/glm.hpp>
+#include <string>
+
+#include "levels/LevelSpec.h"
+
+namespace levels {
+
+// Names of the scene objects a level is expanded into, which the bot and the tools look up.
+std::string LevelObjectName(int index);       // "Level3"
+std::string StartPointName(int index);        // "StartPoint3"
+std::string LevelPrefix(int index);           // "L3_": every other object of the level starts with it
+std::string CheckPointId(int index, int k);   // "L3_CP2" (the last one is named "FinalPoint")
+std::string PlatformName(int index, const std::string& id);
+std::string TrolleyName(int index);
+std::string RideButtonName(int index);
+
+// Where a level stands in the scene when the scene does not say: far enough from its neighbours that
+// nothing of one is seen from another.
+glm::vec3 DefaultOrigin(int index);
+
+// The entries as the text of a JSON array, ready for the scene loader.
+std::string BuildLevelEntries(const LevelSpec& level, const glm::vec3& origin);
+
+}  // namespace levels
