@@ -11,9 +11,10 @@ using rh::Ref;
 using rh::sdk::AppOpenAd;
 
 void AppOpenAdController::Start() {
-    rh::sdk::MobileAds::Initialize([self = Ref<AppOpenAdController>(this)](const rh::sdk::InitializationStatus&) {
-        if (auto* controller = self.get()) controller->LoadAppOpenAd();
-    });
+    rh::sdk::MobileAds::Initialize(
+        [self = Ref<AppOpenAdController>(this)](const rh::sdk::InitializationStatus&) {
+            if (auto* controller = self.get()) controller->LoadAppOpenAd();
+        });
 }
 
 void AppOpenAdController::LoadAppOpenAd() {

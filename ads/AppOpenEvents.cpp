@@ -11,16 +11,17 @@ using rh::sdk::LoadAdError;
 namespace ads {
 
 void LoadAppOpen(const std::string& adUnitId, std::function<void(std::shared_ptr<AppOpenAd>)> onLoaded) {
-    AppOpenAd::Load(adUnitId, rh::sdk::AdRequest{},
-                    [onLoaded = std::move(onLoaded)](std::shared_ptr<AppOpenAd> ad, std::optional<LoadAdError> error) {
-                        if (error || !ad) {
-                            Debug::LogError("app open ad failed to load an ad with error : " +
-                                            (error ? error->GetMessage() : std::string()));
-                            return;
-                        }
-                        Debug::Log("App open ad loaded with response : " + ad->GetResponseInfo().ToString());
-                        if (onLoaded) onLoaded(std::move(ad));
-                    });
+    AppOpenAd::Load(
+        adUnitId, rh::sdk::AdRequest{},
+        [onLoaded = std::move(onLoaded)](std::shared_ptr<AppOpenAd> ad, std::optional<LoadAdError> error) {
+            if (error || !ad) {
+                Debug::LogError("app open ad failed to load an ad with error : " +
+                                (error ? error->GetMessage() : std::string()));
+                return;
+            }
+            Debug::Log("App open ad loaded with response : " + ad->GetResponseInfo().ToString());
+            if (onLoaded) onLoaded(std::move(ad));
+        });
 }
 
 void AttachAppOpenHandlers(AppOpenAd& ad, AppOpenHooks hooks) {

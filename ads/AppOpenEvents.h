@@ -12,7 +12,8 @@ namespace ads {
 // Loads an app-open ad with a fresh, empty request. A failure writes "app open ad failed to load an ad
 // with error : " and the error's text; a success writes "App open ad loaded with response : " and the
 // response information, then hands the ad to onLoaded.
-void LoadAppOpen(const std::string& adUnitId, std::function<void(std::shared_ptr<rh::sdk::AppOpenAd>)> onLoaded);
+void LoadAppOpen(const std::string& adUnitId,
+                 std::function<void(std::shared_ptr<rh::sdk::AppOpenAd>)> onLoaded);
 
 // Hooks into the opened and closed handlers: opened runs before the opened line, closing before the
 // closed line and closed after it.

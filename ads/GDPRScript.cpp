@@ -13,7 +13,8 @@ using namespace rh::sdk;
 void GDPRScript::Start() {
     ConsentDebugSettings debugSettings;
     debugSettings.debugGeography = DebugGeography::EEA;
-    if (const auto* sdk = ConsentSdk::Current()) debugSettings.testDeviceHashedIds = {sdk->TestDeviceHashedId()};
+    if (const auto* sdk = ConsentSdk::Current())
+        debugSettings.testDeviceHashedIds = {sdk->TestDeviceHashedId()};
     ConsentRequestParameters request;
     request.consentDebugSettings = debugSettings;
     request.tagForUnderAgeOfConsent = false;
@@ -31,9 +32,10 @@ void GDPRScript::OnConsentInfoUpdated(std::optional<FormError> error) {
 }
 
 void GDPRScript::LoadConsentForm() {
-    ConsentForm::Load([self = Ref<GDPRScript>(this)](std::shared_ptr<ConsentForm> form, std::optional<FormError> error) {
-        if (self) self->OnLoadConsentForm(std::move(form), std::move(error));
-    });
+    ConsentForm::Load(
+        [self = Ref<GDPRScript>(this)](std::shared_ptr<ConsentForm> form, std::optional<FormError> error) {
+            if (self) self->OnLoadConsentForm(std::move(form), std::move(error));
+        });
 }
 
 void GDPRScript::OnLoadConsentForm(std::shared_ptr<ConsentForm> consentForm, std::optional<FormError> error) {

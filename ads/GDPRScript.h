@@ -25,7 +25,8 @@ public:
 private:
     void OnConsentInfoUpdated(std::optional<rh::sdk::FormError> error);
     void LoadConsentForm();
-    void OnLoadConsentForm(std::shared_ptr<rh::sdk::ConsentForm> consentForm, std::optional<rh::sdk::FormError> error);
+    void OnLoadConsentForm(std::shared_ptr<rh::sdk::ConsentForm> consentForm,
+                           std::optional<rh::sdk::FormError> error);
     void OnShowForm(std::optional<rh::sdk::FormError> error);
 
     std::shared_ptr<rh::sdk::ConsentForm> _consentForm;

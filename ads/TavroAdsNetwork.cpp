@@ -40,7 +40,9 @@ void Guarded(F&& steps) {
     }
 }
 
-std::string ErrorText(const std::optional<LoadAdError>& error) { return error ? error->GetMessage() : std::string(); }
+std::string ErrorText(const std::optional<LoadAdError>& error) {
+    return error ? error->GetMessage() : std::string();
+}
 
 void DestroyBanner(std::shared_ptr<BannerView>& view) {
     if (!view) return;
@@ -179,8 +181,8 @@ void TavroAdsNetwork::RequestBannerLeft() {
 
 void TavroAdsNetwork::RequestCustomBanner() {
     DestroyBanner(customBannerView);
-    customBannerView = CreateBanner(*this, Admob_Custom_Banner, AdSize::MediumRectangle(), _customBannerPosition,
-                                    &TavroAdsNetwork::CustomBannerAdLoaded);
+    customBannerView = CreateBanner(*this, Admob_Custom_Banner, AdSize::MediumRectangle(),
+                                    _customBannerPosition, &TavroAdsNetwork::CustomBannerAdLoaded);
     customBannerView->LoadAd(AdRequest{});
 }
 
@@ -197,18 +199,18 @@ void TavroAdsNetwork::CustomBannerAdLoaded() {
 }
 
 void TavroAdsNetwork::ShowBannerRight() {
-    ShowBanner(PellowConnection::instance->returnBannerRightState(), statusOfBannerRight, bannerViewRight.get(),
-               *this, &TavroAdsNetwork::RequestBannerRight);
+    ShowBanner(PellowConnection::instance->returnBannerRightState(), statusOfBannerRight,
+               bannerViewRight.get(), *this, &TavroAdsNetwork::RequestBannerRight);
 }
 
 void TavroAdsNetwork::ShowBannerLeft() {
-    ShowBanner(PellowConnection::instance->returnBannerLeftState(), statusOfBannerLeft, bannerViewLeft.get(), *this,
-               &TavroAdsNetwork::RequestBannerLeft);
+    ShowBanner(PellowConnection::instance->returnBannerLeftState(), statusOfBannerLeft, bannerViewLeft.get(),
+               *this, &TavroAdsNetwork::RequestBannerLeft);
 }
 
 void TavroAdsNetwork::ShowCustomBanner() {
-    ShowBanner(PellowConnection::instance->returnCustomBannerState(), statusOfCustomBanner, customBannerView.get(),
-               *this, &TavroAdsNetwork::RequestCustomBanner);
+    ShowBanner(PellowConnection::instance->returnCustomBannerState(), statusOfCustomBanner,
+               customBannerView.get(), *this, &TavroAdsNetwork::RequestCustomBanner);
 }
 
 void TavroAdsNetwork::HideBannerRight() { HideBanner(statusOfBannerRight, bannerViewRight.get()); }
@@ -246,10 +248,14 @@ void TavroAdsNetwork::ShowInterstitial(std::string adLocation) {
 }
 
 void TavroAdsNetwork::CheckinterstitialStatus(const std::shared_ptr<InterstitialAd>& interstitial) {
-    interstitial->OnAdFullScreenContentOpened += [self = Ref<TavroAdsNetwork>(this)] {
+    TrackAdRunning(*interstitial);
+}
+
+void TavroAdsNetwork::TrackAdRunning(FullScreenAd& ad) {
+    ad.OnAdFullScreenContentOpened += [self = Ref<TavroAdsNetwork>(this)] {
         if (self) self->isAdRunning = true;
     };
-    interstitial->OnAdFullScreenContentFailed += [self = Ref<TavroAdsNetwork>(this)](const AdError&) {
+    ad.OnAdFullScreenContentFailed += [self = Ref<TavroAdsNetwork>(this)](const AdError&) {
         if (self) self->isAdRunning = false;
     };
 }
@@ -259,26 +265,26 @@ void TavroAdsNetwork::RequestInterstitial1() {
         interstitial1->Destroy();
         interstitial1.reset();
     }
-    InterstitialAd::Load(Admob_Interstitial1, AdRequest{},
-                         [self = Ref<TavroAdsNetwork>(this)](std::shared_ptr<InterstitialAd> ad,
-                                                             std::optional<LoadAdError> error) {
-                             if (!self) return;
-                             if (error || !ad) {
-                                 self->isAdRunning = false;
-                                 Debug::LogError("interstitial ad1 failed to load an ad with error : " +
-                                                 ErrorText(error));
-                                 return;
-                             }
-                             Debug::Log("Interstitial ad1 loaded with response : ");
-                             self->interstitial1 = ad;
-                             ad->OnAdFullScreenContentClosed += [self] {
-                                 if (!self) return;
-                                 Debug::Log("Interstitial ad1 full screen content closed.");
-                                 self->RequestInterstitial1();
-                                 self->isAdRunning = false;
-                                 self->isAdClosed = true;
-                             };
-                         });
+    InterstitialAd::Load(
+        Admob_Interstitial1, AdRequest{},
+        [self = Ref<TavroAdsNetwork>(this)](std::shared_ptr<InterstitialAd> ad,
+                                            std::optional<LoadAdError> error) {
+            if (!self) return;
+            if (error || !ad) {
+                self->isAdRunning = false;
+                Debug::LogError("interstitial ad1 failed to load an ad with error : " + ErrorText(error));
+                return;
+            }
+            Debug::Log("Interstitial ad1 loaded with response : ");
+            self->interstitial1 = ad;
+            ad->OnAdFullScreenContentClosed += [self] {
+                if (!self) return;
+                Debug::Log("Interstitial ad1 full screen content closed.");
+                self->RequestInterstitial1();
+                self->isAdRunning = false;
+                self->isAdClosed = true;
+            };
+        });
 }
 
 void TavroAdsNetwork::LoadOrvelInterstitial() { OrvelAds::Load(InterstitialPlacementId, this); }
@@ -309,7 +315,8 @@ void TavroAdsNetwork::OnOrvelAdsFailedToLoad(const std::string&, OrvelAdsLoadErr
     Debug::Log("OrvelAds OnOrvelAdsFailedToLoad");
 }
 
-void TavroAdsNetwork::OnOrvelAdsShowFailure(const std::string& placementId, OrvelAdsShowError, const std::string&) {
+void TavroAdsNetwork::OnOrvelAdsShowFailure(const std::string& placementId, OrvelAdsShowError,
+                                            const std::string&) {
     isAdRunning = false;
     Debug::Log("OrvelAds OnOrvelAdsShowFailure");
     if (placementId == InterstitialPlacementId) {
@@ -331,7 +338,8 @@ void TavroAdsNetwork::OnOrvelAdsShowStart(const std::string& placementId) {
 
 void TavroAdsNetwork::OnOrvelAdsShowClick(const std::string&) { Debug::Log("OrvelAds OnOrvelAdsShowClick"); }
 
-void TavroAdsNetwork::OnOrvelAdsShowComplete(const std::string& placementId, OrvelAdsShowCompletionState state) {
+void TavroAdsNetwork::OnOrvelAdsShowComplete(const std::string& placementId,
+                                             OrvelAdsShowCompletionState state) {
     if (placementId == InterstitialPlacementId) {
         LoadOrvelInterstitial();
     } else if (placementId == RewardedPlacementId) {
@@ -396,12 +404,7 @@ void TavroAdsNetwork::ShowRewardedAd() {
 }
 
 void TavroAdsNetwork::CheckRewardAdStatus(const std::shared_ptr<RewardedAd>& rewardedad) {
-    rewardedad->OnAdFullScreenContentOpened += [self = Ref<TavroAdsNetwork>(this)] {
-        if (self) self->isAdRunning = true;
-    };
-    rewardedad->OnAdFullScreenContentFailed += [self = Ref<TavroAdsNetwork>(this)](const AdError&) {
-        if (self) self->isAdRunning = false;
-    };
+    TrackAdRunning(*rewardedad);
 }
 
 void TavroAdsNetwork::CreateAndLoadRewardedAd() {
@@ -412,36 +415,38 @@ void TavroAdsNetwork::CreateAndLoadRewardedAd() {
         rewardedAd.reset();
     }
     if (endsShownAd) rewardedShowing_.reset();
-    RewardedAd::Load(Admob_Rewarded, AdRequest{},
-                     [self = Ref<TavroAdsNetwork>(this)](std::shared_ptr<RewardedAd> ad, std::optional<LoadAdError> error) {
-                         if (!self) return;
-                         if (error || !ad) {
-                             self->isAdRunning = false;
-                             Debug::LogError("Rewarded ad failed to load an ad with error : " + ErrorText(error));
-                             self->isRewardedAdLoaded = false;
-                             return;
-                         }
-                         Debug::Log("Rewarded ad loaded with response : ");
-                         self->rewardedAd = ad;
-                         self->isRewardedAdLoaded = true;
-                         RewardedAd* loaded = ad.get();
-                         ad->OnAdFullScreenContentClosed += [self, loaded] {
-                             if (!self) return;
-                             const bool owed = self->rewardedShowing_.get() == loaded;
-                             if (owed) self->rewardedShowing_.reset();
-                             self->CreateAndLoadRewardedAd();
-                             Debug::Log("Rewarded ad full screen content closed.");
-                             self->isAdRunning = false;
-                             self->isAdClosed = true;
-                             // Closed before the reward was earned: the request ends as failed.
-                             if (owed) self->RewardFailed();
-                         };
-                         ad->OnAdFullScreenContentFailed += [self, loaded](const AdError&) {
-                             if (!self || self->rewardedShowing_.get() != loaded) return;
-                             self->rewardedShowing_.reset();
-                             self->RewardFailed();
-                         };
-                     });
+    RewardedAd::Load(
+        Admob_Rewarded, AdRequest{},
+        [self = Ref<TavroAdsNetwork>(this)](std::shared_ptr<RewardedAd> ad,
+                                            std::optional<LoadAdError> error) {
+            if (!self) return;
+            if (error || !ad) {
+                self->isAdRunning = false;
+                Debug::LogError("Rewarded ad failed to load an ad with error : " + ErrorText(error));
+                self->isRewardedAdLoaded = false;
+                return;
+            }
+            Debug::Log("Rewarded ad loaded with response : ");
+            self->rewardedAd = ad;
+            self->isRewardedAdLoaded = true;
+            RewardedAd* loaded = ad.get();
+            ad->OnAdFullScreenContentClosed += [self, loaded] {
+                if (!self) return;
+                const bool owed = self->rewardedShowing_.get() == loaded;
+                if (owed) self->rewardedShowing_.reset();
+                self->CreateAndLoadRewardedAd();
+                Debug::Log("Rewarded ad full screen content closed.");
+                self->isAdRunning = false;
+                self->isAdClosed = true;
+                // Closed before the reward was earned: the request ends as failed.
+                if (owed) self->RewardFailed();
+            };
+            ad->OnAdFullScreenContentFailed += [self, loaded](const AdError&) {
+                if (!self || self->rewardedShowing_.get() != loaded) return;
+                self->rewardedShowing_.reset();
+                self->RewardFailed();
+            };
+        });
     if (endsShownAd) RewardFailed();
 }
 
@@ -498,9 +503,18 @@ void TavroAdsNetwork::LoadAppOpenAd() {
 
 void TavroAdsNetwork::RegisterEventHandlers(const std::shared_ptr<AppOpenAd>& ad) {
     const Ref<TavroAdsNetwork> self(this);
-    ads::AttachAppOpenHandlers(*ad, {.opened = [self] { if (self) self->isAppOpenRunning = true; },
-                                     .closing = [self] { if (self) self->isAppOpenRunning = false; },
-                                     .closed = [self] { if (self) self->LoadAppOpenAd(); }});
+    ads::AttachAppOpenHandlers(*ad, {.opened =
+                                         [self] {
+                                             if (self) self->isAppOpenRunning = true;
+                                         },
+                                     .closing =
+                                         [self] {
+                                             if (self) self->isAppOpenRunning = false;
+                                         },
+                                     .closed =
+                                         [self] {
+                                             if (self) self->LoadAppOpenAd();
+                                         }});
 }
 
 // The return to the foreground offers an app-open ad, unless it is the return from another full-screen ad.

@@ -24,6 +24,7 @@ template <class T>
 class Binder;
 namespace sdk {
 class BannerView;
+class FullScreenAd;
 class InterstitialAd;
 class RewardedAd;
 class AppOpenAd;
@@ -117,7 +118,8 @@ public:
 
     // The fallback network's listeners.
     void OnInitializationComplete() override;
-    void OnInitializationFailed(rh::sdk::OrvelAdsInitializationError error, const std::string& message) override;
+    void OnInitializationFailed(rh::sdk::OrvelAdsInitializationError error,
+                                const std::string& message) override;
     void OnOrvelAdsAdLoaded(const std::string& placementId) override;
     void OnOrvelAdsFailedToLoad(const std::string& placementId, rh::sdk::OrvelAdsLoadError error,
                                 const std::string& message) override;
@@ -143,6 +145,8 @@ private:
     void RequestBannerLeft();
     void RequestInterstitial1();
     void RegisterEventHandlers(const std::shared_ptr<rh::sdk::AppOpenAd>& ad);
+    // isAdRunning follows the ad: true once it opened, false if it failed to open.
+    void TrackAdRunning(rh::sdk::FullScreenAd& ad);
     // Runs the latest rewarded request's callback unless that request has had its outcome already.
     void RewardGranted();
     void RewardFailed();

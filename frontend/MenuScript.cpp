@@ -196,8 +196,14 @@ void MenuScript::YesRewardedbtn() {
         // Exactly one of the two answers follows; the guard stays set until it does.
         if (TavroAdsNetwork::instance) {
             const rh::Ref<MenuScript> self(this);
-            TavroAdsNetwork::instance->ShowRewardedAd([self] { if (self) self->SucessAd(); },
-                                                      [self] { if (self) self->FailAd(); }, "Coins Reward");
+            TavroAdsNetwork::instance->ShowRewardedAd(
+                [self] {
+                    if (self) self->SucessAd();
+                },
+                [self] {
+                    if (self) self->FailAd();
+                },
+                "Coins Reward");
         }
         return;
     }

@@ -4,6 +4,8 @@
 
 RH_REGISTER(VolumeSliderStore);
 
-void VolumeSliderStore::Bind(rh::Binder<VolumeSliderStore>& b) { b.Op("StoreVolume", &VolumeSliderStore::StoreVolume); }
+void VolumeSliderStore::Bind(rh::Binder<VolumeSliderStore>& b) {
+    b.Op("StoreVolume", &VolumeSliderStore::StoreVolume);
+}
 
 void VolumeSliderStore::StoreVolume(float volume) { _PlayerPrefs::SetMusicVolume(volume); }

@@ -7,7 +7,9 @@
 
 RH_REGISTER(AnimationCollider);
 
-void AnimationCollider::Bind(rh::Binder<AnimationCollider>& b) { b.Field("Player", &AnimationCollider::Player); }
+void AnimationCollider::Bind(rh::Binder<AnimationCollider>& b) {
+    b.Field("Player", &AnimationCollider::Player);
+}
 
 void AnimationCollider::OnContactEnter(rh::GameObject& other) {
     if (!IsPlayer(other)) return;
@@ -15,7 +17,8 @@ void AnimationCollider::OnContactEnter(rh::GameObject& other) {
     rh::GameObject* platform = gameObject().parent();
     Player->SetParent(platform);
     // The rider and the platform must move in the same steps.
-    if (platform) Need<rh::Animator>(*platform, "Animator").updateMode = rh::AnimatorUpdateMode::AnimatePhysics;
+    if (platform)
+        Need<rh::Animator>(*platform, "Animator").updateMode = rh::AnimatorUpdateMode::AnimatePhysics;
 }
 
 void AnimationCollider::OnContactExit(rh::GameObject& other) {

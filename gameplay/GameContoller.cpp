@@ -82,7 +82,8 @@ void GameContoller::Awake() {
     }
 
     const int level = gm.CurrentLevel;
-    if (!Levels.Has(level) || !Levels[level] || !CharaterStartPoint.Has(level) || !CharaterStartPoint[level]) {
+    if (!Levels.Has(level) || !Levels[level] || !CharaterStartPoint.Has(level) ||
+        !CharaterStartPoint[level]) {
         FallBackToLevelSelection(level);
         return;
     }

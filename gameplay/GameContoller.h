@@ -80,6 +80,8 @@ public:
     rh::Routine ShowChart2(std::string Ab);
 
     bool lifesUsed() const { return LifesUse; }
+    // Shows every life icon with this picture.
+    void SetAllLifeIcons(const std::string& sprite);
 
     static void Bind(rh::Binder<GameContoller>& b);
 
@@ -92,8 +94,9 @@ private:
     // The index names no level of this scene: say so and go to the level selection instead.
     void FallBackToLevelSelection(int index);
     void MoveCharacterToStartPoint();
-    void SetAllLifeIcons(const std::string& sprite);
     void SetGamePlayUIDrawing(bool on);
+    // The ways to the menus: loading panel, interstitial on the way, the scene change 6 s later.
+    void LeaveAfterAd(const std::string& adLocation, const char* loader);
     bool levelMissing_ = false;
     bool nextIsSelection_ = false;  // the next-level button leads to the level selection
 };

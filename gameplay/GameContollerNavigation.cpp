@@ -55,17 +55,7 @@ void GameContoller::BtnResume() {
     }
 }
 
-void GameContoller::BtnMenu() {
-    PlayClickThroughPause(*click);
-    rh::Time::SetTimeScale(1.0f);
-    popups[2]->SetActive(false);
-    StartCoroutine(ShowChart2("Main Menu from Gameplay"));
-    if (outlets::InternetReachable())
-        LoadingAd->SetActive(true);
-    else
-        Loading->SetActive(true);
-    Invoke("LoadLevel", 6.0);
-}
+void GameContoller::BtnMenu() { LeaveAfterAd("Main Menu from Gameplay", "LoadLevel"); }
 
 void GameContoller::LoadLevel() {
     if (outlets::HasAdManager()) outlets::HideCustomBanner();
@@ -73,15 +63,19 @@ void GameContoller::LoadLevel() {
 }
 
 void GameContoller::LevelSelectionScene() {
+    LeaveAfterAd("LevelSelection From Gameplay", "LoadSelectionLevel");
+}
+
+void GameContoller::LeaveAfterAd(const std::string& adLocation, const char* loader) {
     PlayClickThroughPause(*click);
     rh::Time::SetTimeScale(1.0f);
     popups[2]->SetActive(false);
-    StartCoroutine(ShowChart2("LevelSelection From Gameplay"));
+    StartCoroutine(ShowChart2(adLocation));
     if (outlets::InternetReachable())
         LoadingAd->SetActive(true);
     else
         Loading->SetActive(true);
-    Invoke("LoadSelectionLevel", 6.0);
+    Invoke(loader, 6.0);
 }
 
 void GameContoller::LoadSelectionLevel() {

@@ -2,7 +2,6 @@
 
 #include "gameplay/Contacts.h"
 #include "gameplay/GameContoller.h"
-#include "platform/engine/Ui.h"
 
 RH_REGISTER(HealthPicked);
 
@@ -11,7 +10,6 @@ void HealthPicked::OnContactEnter(rh::GameObject& other) {
     GameContoller& controller = *GameContoller::Instance;
     if (controller.FallCount < 1) return;
     controller.FallCount = 0;
-    for (rh::GameObject* icon : controller.Lifes->children())
-        if (auto* image = icon->GetComponent<rh::Image>()) image->sprite = controller.Alive;
+    controller.SetAllLifeIcons(controller.Alive);
     gameObject().SetActive(false);
 }

@@ -26,7 +26,8 @@ void HideCustomBanner() {
 void ShowInterstitial(const std::string& adLocation) {
     if (TavroAdsNetwork::instance) TavroAdsNetwork::instance->ShowInterstitial(adLocation);
 }
-void ShowRewardedAd(std::function<void()> success, std::function<void()> fail, const std::string& adLocation) {
+void ShowRewardedAd(std::function<void()> success, std::function<void()> fail,
+                    const std::string& adLocation) {
     if (TavroAdsNetwork::instance)
         TavroAdsNetwork::instance->ShowRewardedAd(std::move(success), std::move(fail), adLocation);
 }

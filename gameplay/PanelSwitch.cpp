@@ -4,7 +4,9 @@
 
 RH_REGISTER(PanelSwitch);
 
-void PanelSwitch::Bind(rh::Binder<PanelSwitch>& b) { b.Op("Show", &PanelSwitch::Show).Op("Hide", &PanelSwitch::Hide); }
+void PanelSwitch::Bind(rh::Binder<PanelSwitch>& b) {
+    b.Op("Show", &PanelSwitch::Show).Op("Hide", &PanelSwitch::Hide);
+}
 
 void PanelSwitch::Show() { gameObject().SetActive(true); }
 void PanelSwitch::Hide() { gameObject().SetActive(false); }

@@ -9,7 +9,8 @@ RH_REGISTER(wayPointArrow);
 
 void wayPointArrow::FindDestinations() {
     Destinations.clear();
-    for (rh::GameObject* o : gameObject().engine().FindAllWithTag("CheckPoints")) Destinations.emplace_back(o);
+    for (rh::GameObject* o : gameObject().engine().FindAllWithTag("CheckPoints"))
+        Destinations.emplace_back(o);
 }
 
 void wayPointArrow::Start() {

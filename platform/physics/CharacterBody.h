@@ -2,7 +2,8 @@
 // The physics body of a walking character: a capsule moved by Bullet's kinematic character controller.
 // It walks on boxes, steps up small ledges, slides along walls, stands on moving and kinematic
 // platforms and falls under gravity. The capsule is the CapsuleCollider on the same object (or the
-// radius and height here when there is none). While isKinematic is set, physics no longer moves it: it
+// radius and height here when there is none); with its center at half its height the object's origin is
+// at the feet. While isKinematic is set, physics no longer moves it: it
 // follows its transform like any kinematic body. Being a Rigidbody, GetComponent<Rigidbody>() finds it.
 //
 // When its object is moved from outside (a parent platform, a respawn), the body follows at the next

@@ -2,7 +2,8 @@
 // The player's controls for a third-person character: the movement stick relative to the camera's
 // facing, sprint, and jump on the action button (or the "space" key; "shift" sprints). It steers the
 // CharacterBody on its object, turns the object to face where it runs, and plays the Animator states
-// "Idle", "Run" and "Jump". Disabling it leaves the character where it is, standing.
+// "Idle", "Run" and "Jump". Disabling it stops the running (gravity still acts on the body) and leaves
+// the animator to whoever plays the next state.
 #include <glm/glm.hpp>
 #include <string>
 

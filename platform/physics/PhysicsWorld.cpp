@@ -262,6 +262,16 @@ void DropObject(PhysicsWorld::Impl& m, ColliderEntry& e) {
     e.shape.reset();
 }
 
+// Removes entry `slot` by moving the last entry into its place and telling that one its new slot.
+template <class E, class SlotOf>
+void SwapRemove(std::vector<std::unique_ptr<E>>& entries, size_t slot, SlotOf slotOf) {
+    if (slot + 1 != entries.size()) {
+        entries[slot] = std::move(entries.back());
+        slotOf(*entries[slot]) = static_cast<int>(slot);
+    }
+    entries.pop_back();
+}
+
 void DetachPart(ColliderEntry& e) {
     if (BodyEntry* b = e.body) {
         if (e.shape && e.kind != ColliderEntry::Kind::Trigger) b->retired.push_back(std::move(e.shape));
@@ -295,11 +305,7 @@ void PhysicsWorld::Remove(Collider& c, bool sendLeave) {
     DropObject(m, e);
     c.world_ = nullptr;
     c.slot_ = -1;
-    if (slot + 1 != m.colliders.size()) {
-        m.colliders[slot] = std::move(m.colliders.back());
-        m.colliders[slot]->collider->slot_ = static_cast<int>(slot);
-    }
-    m.colliders.pop_back();
+    SwapRemove(m.colliders, slot, [](ColliderEntry& moved) -> int& { return moved.collider->slot_; });
     // Its open contacts end here, with a leave on both sides when the collider is switched off.
     std::vector<Contact> ended;
     std::erase_if(m.contacts, [&](const Contact& k) {
@@ -343,11 +349,7 @@ void PhysicsWorld::Remove(Rigidbody& rb) {
     if (b.body && b.inWorld) m.world.removeRigidBody(b.body.get());
     rb.world_ = nullptr;
     rb.slot_ = -1;
-    if (slot + 1 != m.bodies.size()) {
-        m.bodies[slot] = std::move(m.bodies.back());
-        m.bodies[slot]->rb->slot_ = static_cast<int>(slot);
-    }
-    m.bodies.pop_back();
+    SwapRemove(m.bodies, slot, [](BodyEntry& moved) -> int& { return moved.rb->slot_; });
     m.attachmentsDirty = true;
 }
 
@@ -480,15 +482,27 @@ void BuildCompound(BodyEntry& b) {
     }
 }
 
-void BuildRigidBody(PhysicsWorld::Impl& m, BodyEntry& b) {
+// Puts the body where its object is, in its current mode (kinematic or dynamic), and into the world.
+void PlaceBody(PhysicsWorld::Impl& m, BodyEntry& b) {
     const Placement at = WorldPlacement(b.rb->transform());
-    const btTransform start = MakeTransform(at.position, at.rotation);
+    const btTransform t = MakeTransform(at.position, at.rotation);
+    b.motion->t = t;
+    b.body->setMotionState(b.kinematic ? b.motion.get() : nullptr);
+    b.body->setWorldTransform(t);
+    b.body->setInterpolationWorldTransform(t);
+    ApplyMass(b);
+    AddBodyToWorld(m, b);
+    b.writtenPosition = at.position;
+    b.writtenRotation = at.rotation;
+    b.writtenVelocity = b.rb->velocity;
+}
+
+void BuildRigidBody(PhysicsWorld::Impl& m, BodyEntry& b) {
     if (b.body && b.inWorld) m.world.removeRigidBody(b.body.get());
     b.inWorld = false;
     BuildCompound(b);
     b.retired.clear();
     if (!b.motion) b.motion = std::make_unique<KinematicMotion>();
-    b.motion->t = start;
     if (!b.body) {
         btRigidBody::btRigidBodyConstructionInfo info(0.0f, nullptr, b.compound.get());
         b.body = std::make_unique<btRigidBody>(info);
@@ -497,14 +511,7 @@ void BuildRigidBody(PhysicsWorld::Impl& m, BodyEntry& b) {
     } else {
         b.body->setCollisionShape(b.compound.get());
     }
-    b.body->setMotionState(b.kinematic ? b.motion.get() : nullptr);
-    b.body->setWorldTransform(start);
-    b.body->setInterpolationWorldTransform(start);
-    ApplyMass(b);
-    AddBodyToWorld(m, b);
-    b.writtenPosition = at.position;
-    b.writtenRotation = at.rotation;
-    b.writtenVelocity = b.rb->velocity;
+    PlaceBody(m, b);
 }
 
 void BuildCharacter(PhysicsWorld::Impl& m, BodyEntry& b) {
@@ -565,11 +572,15 @@ namespace {
 void RefreshAttachments(PhysicsWorld* world, PhysicsWorld::Impl& m) {
     for (auto& e : m.colliders) {
         Collider& c = *e->collider;
-        const bool unbuilt = e->kind == ColliderEntry::Kind::Unbuilt;
-        const bool moved = e->parent != c.gameObject().parent();
-        const bool trigger = c.isTrigger != e->trigger && e->kind != ColliderEntry::Kind::Unbuilt;
-        if (unbuilt || moved || trigger || (m.attachmentsDirty && BodyOf(world, m, c) != e->body))
+        if (e->kind == ColliderEntry::Kind::Unbuilt || c.isTrigger != e->trigger) {
             Attach(world, m, *e);
+            continue;
+        }
+        // A new parent matters only when it puts the collider under another body (a character stepping
+        // onto a platform keeps its own body and its motion).
+        const bool moved = e->parent != c.gameObject().parent();
+        e->parent = c.gameObject().parent();
+        if ((moved || m.attachmentsDirty) && BodyOf(world, m, c) != e->body) Attach(world, m, *e);
     }
     m.attachmentsDirty = false;
     for (auto& b : m.bodies) {
@@ -620,24 +631,12 @@ void SyncParts(BodyEntry& b, const Placement& bodyAt) {
     if (changed) b.compound->recalculateLocalAabb();
 }
 
-void SwitchMode(PhysicsWorld::Impl& m, BodyEntry& b) {
-    b.kinematic = b.rb->isKinematic;
-    const Placement at = WorldPlacement(b.rb->transform());
-    const btTransform t = MakeTransform(at.position, at.rotation);
-    b.motion->t = t;
-    b.body->setMotionState(b.kinematic ? b.motion.get() : nullptr);
-    b.body->setWorldTransform(t);
-    b.body->setInterpolationWorldTransform(t);
-    ApplyMass(b);
-    AddBodyToWorld(m, b);
-    b.writtenPosition = at.position;
-    b.writtenRotation = at.rotation;
-    b.writtenVelocity = b.rb->velocity;
-}
-
 void PrepareBody(PhysicsWorld::Impl& m, BodyEntry& b) {
     Rigidbody& rb = *b.rb;
-    if (rb.isKinematic != b.kinematic) SwitchMode(m, b);
+    if (rb.isKinematic != b.kinematic) {
+        b.kinematic = rb.isKinematic;  // handed to gravity and collisions, or taken back from them
+        PlaceBody(m, b);
+    }
     const Placement at = WorldPlacement(rb.transform());
     btRigidBody& body = *b.body;
     if (b.kinematic) {
@@ -906,6 +905,15 @@ struct SweepCallback final : btCollisionWorld::ClosestConvexResultCallback {
     int child = -1;
 };
 
+bool Fill(RaycastHit& hit, const btCollisionObject* object, int child, const btVector3& point, const btVector3& normal,
+          float distance) {
+    hit.collider = ColliderOf(object, child);
+    hit.point = ToGlm(point);
+    hit.normal = ToGlm(normal);
+    hit.distance = distance;
+    return hit.collider != nullptr;
+}
+
 }  // namespace
 
 bool PhysicsWorld::Raycast(const glm::vec3& origin, const glm::vec3& direction, float maxDistance, RaycastHit& hit,
@@ -916,11 +924,8 @@ bool PhysicsWorld::Raycast(const glm::vec3& origin, const glm::vec3& direction, 
     RayCallback cb(ToBt(origin), ToBt(to), hitTriggers, ignore);
     impl_->world.rayTest(ToBt(origin), ToBt(to), cb);
     if (!cb.hasHit()) return false;
-    hit.collider = ColliderOf(cb.m_collisionObject, cb.child);
-    hit.point = ToGlm(cb.m_hitPointWorld);
-    hit.normal = ToGlm(cb.m_hitNormalWorld);
-    hit.distance = cb.m_closestHitFraction * maxDistance;
-    return hit.collider != nullptr;
+    return Fill(hit, cb.m_collisionObject, cb.child, cb.m_hitPointWorld, cb.m_hitNormalWorld,
+                cb.m_closestHitFraction * maxDistance);
 }
 
 bool PhysicsWorld::SphereCast(const glm::vec3& origin, float radius, const glm::vec3& direction, float maxDistance,
@@ -933,11 +938,8 @@ bool PhysicsWorld::SphereCast(const glm::vec3& origin, float radius, const glm::
     impl_->world.convexSweepTest(&sphere, btTransform(btQuaternion::getIdentity(), ToBt(origin)),
                                  btTransform(btQuaternion::getIdentity(), ToBt(to)), cb);
     if (!cb.hasHit()) return false;
-    hit.collider = ColliderOf(cb.m_hitCollisionObject, cb.child);
-    hit.point = ToGlm(cb.m_hitPointWorld);
-    hit.normal = ToGlm(cb.m_hitNormalWorld);
-    hit.distance = cb.m_closestHitFraction * maxDistance;
-    return hit.collider != nullptr;
+    return Fill(hit, cb.m_hitCollisionObject, cb.child, cb.m_hitPointWorld, cb.m_hitNormalWorld,
+                cb.m_closestHitFraction * maxDistance);
 }
 
 GameObject* PhysicsWorld::Pick(glm::vec2 screen) const {

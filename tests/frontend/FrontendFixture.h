@@ -17,9 +17,11 @@ namespace rh::test {
 class FrontendTest : public EngineTest {
 protected:
     FrontendTest() : haptics_(lines) {
-        storeFile_ = std::filesystem::temp_directory_path() /
-                     ("rh-frontend-store-" + std::to_string(::getpid()) + "-" + std::to_string(storeCounter_++));
-        engine().SetStore(Store::Open(storeFile_ / "store.db", [this](const std::string& e) { lines.push_back("E " + e); }));
+        storeFile_ =
+            std::filesystem::temp_directory_path() /
+            ("rh-frontend-store-" + std::to_string(::getpid()) + "-" + std::to_string(storeCounter_++));
+        engine().SetStore(Store::Open(storeFile_ / "store.db",
+                                      [this](const std::string& e) { lines.push_back("E " + e); }));
         sdk::Haptics::Install(&haptics_);
         GameManager& game = GameManager::Instance();
         game.isVibrate = game.isSound = game.isMusic = true;
@@ -56,7 +58,9 @@ private:
     class Recording final : public sdk::Haptics {
     public:
         explicit Recording(std::vector<std::string>& out) : out_(out) {}
-        void Play(sdk::HapticTypes type, bool) override { out_.push_back("H " + std::string(sdk::HapticTypeName(type))); }
+        void Play(sdk::HapticTypes type, bool) override {
+            out_.push_back("H " + std::string(sdk::HapticTypeName(type)));
+        }
 
     private:
         std::vector<std::string>& out_;

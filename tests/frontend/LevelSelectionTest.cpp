@@ -42,8 +42,8 @@ TEST_P(LevelUnlock, ButtonsOpenUpToTheStoredOpenCount) {
 
 // (stored "LevelOpenCount", buttons open)
 INSTANTIATE_TEST_SUITE_P(OpenCount, LevelUnlock,
-                         ::testing::Values(std::pair{-1, 0}, std::pair{0, 1}, std::pair{3, 4}, std::pair{4, 5},
-                                           std::pair{9, 5}));
+                         ::testing::Values(std::pair{-1, 0}, std::pair{0, 1}, std::pair{3, 4},
+                                           std::pair{4, 5}, std::pair{9, 5}));
 
 TEST_F(LevelSelectionTest, AChosenLevelIsStoredAtOnceAndGamePlayLoadsFourAndAHalfSecondsLater) {
     LevelSelectionManager* screen = Start();

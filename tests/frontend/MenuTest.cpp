@@ -106,7 +106,8 @@ TEST_P(MenuGuard, WhileTheGuardIsSetNothingElseOpens) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Openers, MenuGuard,
-                         ::testing::Values(GuardCase{"BtnExit", "ExitDailog"}, GuardCase{"BtnPrivacyPolicy", "PolicyPanel"},
+                         ::testing::Values(GuardCase{"BtnExit", "ExitDailog"},
+                                           GuardCase{"BtnPrivacyPolicy", "PolicyPanel"},
                                            GuardCase{"BtnPlay", "LoadingPanel"},
                                            GuardCase{"ShowrewardedAdPopUp", "RewardedOffer"},
                                            GuardCase{"BtnSetting", "SettingPanel"}));
@@ -184,6 +185,17 @@ TEST_F(MenuTest, RewardedCoinsAddUpAndTheNoticesCloseEverythingAfterTwoSeconds) 
     EXPECT_FALSE(Active("RewardedOffer"));
     EXPECT_FALSE(MenuScript::isPress);
     EXPECT_EQ(store().GetInt("Coins"), 640);
+}
+
+TEST_F(MenuTest, AnOfferAcceptedOnlineWithoutAnAdManagerClosesAndKeepsTheGuard) {
+    MenuScript* menu = Start();
+    menu->ShowrewardedAdPopUp();
+    menu->YesRewardedbtn();
+    EXPECT_FALSE(Active("RewardedOffer"));
+    EXPECT_FALSE(Active("NoInternet"));
+    Seconds(3);
+    EXPECT_TRUE(MenuScript::isPress) << "no answer comes, so the menu stays held";
+    EXPECT_EQ(store().GetInt("Coins"), 0);
 }
 
 }  // namespace

@@ -25,8 +25,10 @@ inline std::string LevelSelectionScene(int buttons) {
     std::string levels, refs;
     for (int i = 0; i < buttons; ++i) {
         const std::string n = std::to_string(i);
-        levels += R"(, {"name": "L)" + n + R"(", "components": [{"type": "Button", "fields": {"interactable": false}}],
-                        "children": [{"name": "Lock)" + n + R"("}, {"name": "Label)" + n + R"("}]})";
+        levels += R"(, {"name": "L)" + n +
+                  R"(", "components": [{"type": "Button", "fields": {"interactable": false}}],
+                        "children": [{"name": "Lock)" +
+                  n + R"("}, {"name": "Label)" + n + R"("}]})";
         refs += std::string(i ? ", " : "") + R"({"ref": "L)" + n + R"("})";
     }
     return R"({"objects": [)" + PanelObjects() + R"(,

@@ -18,17 +18,11 @@ TEST(CountdownDisplay, RoundsHalvesToEvenAndShowsTwoDigits) {
 
 class Countdown : public LevelTest {
 protected:
-    void Play(int level = 2) {
-        store().SetInt("DemoPlayed", 1);
-        store().SetInt("LevelNo", level);
-        LoadLevelScene();
-        Frames(1);  // the first running frame
-    }
     std::string Shown() const { return Obj("TimerText").GetComponent<rh::Text>()->text; }
 };
 
 TEST_F(Countdown, RaisesTheNoticeAtFiveAndCountsARequestAtZeroThenStartsOver) {
-    Play();
+    PlayLevel(2);  // past the first running frame
     EXPECT_EQ(Shown(), "50");
     // Frame by frame, counted from the first running frame: when the notice shows and each request comes.
     int frame = 1, noticeAt = 0, firstAt = 0, secondAt = 0;
@@ -59,7 +53,7 @@ TEST_F(Countdown, RaisesTheNoticeAtFiveAndCountsARequestAtZeroThenStartsOver) {
 }
 
 TEST_F(Countdown, WithoutInternetStartsOverAtFiveWithoutNoticeOrRequest) {
-    Play();
+    PlayLevel(2);  // past the first running frame
     engine().app().reachability = rh::NetworkReachability::NotReachable;
     Frames(2670);
     EXPECT_FALSE(Active("TimerNotice"));
@@ -69,7 +63,7 @@ TEST_F(Countdown, WithoutInternetStartsOverAtFiveWithoutNoticeOrRequest) {
 }
 
 TEST_F(Countdown, LosingTheInternetAfterTheNoticeStillStartsOverAtZero) {
-    Play();
+    PlayLevel(2);  // past the first running frame
     Frames(2700);
     ASSERT_TRUE(Active("TimerNotice"));
     engine().app().reachability = rh::NetworkReachability::NotReachable;
@@ -80,7 +74,7 @@ TEST_F(Countdown, LosingTheInternetAfterTheNoticeStillStartsOverAtZero) {
 }
 
 TEST_F(Countdown, AFrameThatSkipsTheZeroReadingStillRequestsAndStartsOver) {
-    Play();
+    PlayLevel(2);  // past the first running frame
     rh::AudioListener::SetPause(false);
     timer().timeRemaining = 0.6f;
     rh::Time::SetTimeScale(4.0f);
@@ -94,7 +88,7 @@ TEST_F(Countdown, AFrameThatSkipsTheZeroReadingStillRequestsAndStartsOver) {
 }
 
 TEST_F(Countdown, StandsStillWhenStoppedOrWhenTimeStands) {
-    Play();
+    PlayLevel(2);  // past the first running frame
     Frames(60);
     const std::string before = Shown();
     timer().timerIsRunning = false;

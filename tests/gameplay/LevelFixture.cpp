@@ -49,8 +49,11 @@ LevelTest::LevelTest() {
     s.sceneDirs = {dir_};
     s.dataDir = dir_;
     engine_ = std::make_unique<rh::Engine>(s);
-    engine_->SetSink([this](char kind, std::string_view text) { lines.push_back(std::string(1, kind) + " " + std::string(text)); });
-    engine_->SetStore(rh::Store::Open(rh::Store::FileIn(dir_), [this](const std::string& e) { lines.push_back("E " + e); }));
+    engine_->SetSink([this](char kind, std::string_view text) {
+        lines.push_back(std::string(1, kind) + " " + std::string(text));
+    });
+    engine_->SetStore(rh::Store::Open(rh::Store::FileIn(dir_),
+                                      [this](const std::string& e) { lines.push_back("E " + e); }));
     rh::sdk::Haptics::Install(&haptics);
     // The run-time state outlives scenes (and tests): start each test as a fresh application.
     GameManager& gm = GameManager::Instance();
@@ -81,8 +84,8 @@ json LevelTest::SceneJson(const SceneOptions& o) {
         }
         children.push_back(Object(level + ".Fall", json::array({Component("CharacterfallCollide")})));
         children.push_back(Object(level + ".Health", json::array({Component("HealthPicked")})));
-        json lv = Inactive(Object(level, json::array({Component("LevelManager", {{"CheckPoints", checkpointRefs}})}),
-                                  children));
+        json lv = Inactive(Object(
+            level, json::array({Component("LevelManager", {{"CheckPoints", checkpointRefs}})}), children));
         objects.push_back(lv);
         levels.push_back(Ref(level));
         json start = Object("Start" + std::to_string(i));
@@ -94,36 +97,42 @@ json LevelTest::SceneJson(const SceneOptions& o) {
 
     json icons = json::array();
     for (int i = 0; i < o.lifeIcons; ++i)
-        icons.push_back(Object("Life" + std::to_string(i), json::array({Component("Image", {{"sprite", "alive"}})})));
+        icons.push_back(
+            Object("Life" + std::to_string(i), json::array({Component("Image", {{"sprite", "alive"}})})));
     json popups = json::array();
     for (int i = 0; i < 9; ++i) {
         objects.push_back(Inactive(Object("Popup" + std::to_string(i))));
         popups.push_back(Ref("Popup" + std::to_string(i)));
     }
-    objects.push_back(Object(
-        "UI", json::array({Component("Canvas")}),
-        json::array({Object("PauseBtn"), Object("ActionBtn"), Object("SprintBtn"), Object("Lifes", json::array(), icons),
-                     Object("TimerText", json::array({Component("Text")})), Inactive(Object("TimerNotice"))})));
+    objects.push_back(Object("UI", json::array({Component("Canvas")}),
+                             json::array({Object("PauseBtn"), Object("ActionBtn"), Object("SprintBtn"),
+                                          Object("Lifes", json::array(), icons),
+                                          Object("TimerText", json::array({Component("Text")})),
+                                          Inactive(Object("TimerNotice"))})));
     for (const char* name : {"Loading", "LoadingAd", "InGameAds", "Particles", "JumpTrail"})
         objects.push_back(Inactive(Object(name)));
-    json character = Inactive(Object("Character", json::array({Component("Animator", {{"states", {"Idle", "Run", "Jump"}}})}),
-                                     json::array({Inactive(Object("Pivot"))})));
+    json character = Inactive(
+        Object("Character", json::array({Component("Animator", {{"states", {"Idle", "Run", "Jump"}}})}),
+               json::array({Inactive(Object("Pivot"))})));
     character["tag"] = "Player";
     objects.push_back(character);
     json other = Object("Crate");
     other["tag"] = "Untagged";
     objects.push_back(other);
     objects.push_back(Object("Camera", json::array({Component("Camera")})));
-    objects.push_back(Object("Fade", json::array({Component("Animator", {{"states", {"Clear", "FadeOut"}}})})));
+    objects.push_back(
+        Object("Fade", json::array({Component("Animator", {{"states", {"Clear", "FadeOut"}}})})));
     objects.push_back(Object("Arrow"));
     for (const char* name : {"Click", "Win", "Ok"})
         objects.push_back(Object(name, json::array({Component("AudioSource", {{"clip", name}})})));
     // Heard through the audio pause that the level runs under.
-    objects.push_back(Object("CheckpointSound", json::array({Component("AudioSource", {{"clip", "CheckpointSound"},
-                                                                                       {"ignoreListenerPause", true}})})));
-    objects.push_back(Object("Timer", json::array({Component("TimeCount", {{"timerIsRunning", o.timerRunning},
-                                                                            {"AdTimerTextBG", Ref("TimerNotice")},
-                                                                            {"AdTimerText", Ref("TimerText")}})})));
+    objects.push_back(
+        Object("CheckpointSound", json::array({Component("AudioSource", {{"clip", "CheckpointSound"},
+                                                                         {"ignoreListenerPause", true}})})));
+    objects.push_back(
+        Object("Timer", json::array({Component("TimeCount", {{"timerIsRunning", o.timerRunning},
+                                                             {"AdTimerTextBG", Ref("TimerNotice")},
+                                                             {"AdTimerText", Ref("TimerText")}})})));
     json fields = {{"popups", popups},
                    {"GamePlayUI", Ref("UI")},
                    {"JumpTrail", Ref("JumpTrail")},
@@ -161,10 +170,20 @@ void LevelTest::LoadScene(const json& scene) {
 }
 
 void LevelTest::WriteOtherScene(const std::string& name) {
-    std::ofstream(dir_ / (name + ".json")) << json{{"objects", json::array({Object(name + "Marker")})}}.dump();
+    std::ofstream(dir_ / (name + ".json"))
+        << json{{"objects", json::array({Object(name + "Marker")})}}.dump();
 }
 
 void LevelTest::LoadLevelScene(const SceneOptions& options) { LoadScene(SceneJson(options)); }
+
+void LevelTest::PlayLevel(int level, const SceneOptions& options) {
+    store().SetInt("DemoPlayed", 1);
+    store().SetInt("LevelNo", level);
+    LoadLevelScene(options);
+    Frames(1);
+    lines.clear();
+    haptics.pulses.clear();
+}
 
 rh::GameObject& LevelTest::Obj(const std::string& name) const {
     for (auto& o : engine_->objects())
@@ -176,11 +195,14 @@ rh::GameObject& LevelTest::CheckPoint(int level, int k) const {
     return *Obj("Level" + std::to_string(level)).GetComponent<LevelManager>()->CheckPoints[k];
 }
 
-std::string LevelTest::Sprite(const std::string& name) const { return Obj(name).GetComponent<rh::Image>()->sprite; }
+std::string LevelTest::Sprite(const std::string& name) const {
+    return Obj(name).GetComponent<rh::Image>()->sprite;
+}
 
 std::vector<std::string> LevelTest::LifeSprites() const {
     std::vector<std::string> out;
-    for (rh::GameObject* icon : Obj("Lifes").children()) out.push_back(icon->GetComponent<rh::Image>()->sprite);
+    for (rh::GameObject* icon : Obj("Lifes").children())
+        out.push_back(icon->GetComponent<rh::Image>()->sprite);
     return out;
 }
 

@@ -5,10 +5,9 @@
 
 #include <filesystem>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "gameplay/GameContoller.h"
 #include "gameplay/TimeCount.h"
@@ -21,7 +20,8 @@ namespace gameplay_test {
 class RecordingHaptics final : public rh::sdk::Haptics {
 public:
     void Play(rh::sdk::HapticTypes type, bool defaultToRegularVibrate) override {
-        pulses.push_back(std::string(rh::sdk::HapticTypeName(type)) + (defaultToRegularVibrate ? " +vibrate" : ""));
+        pulses.push_back(std::string(rh::sdk::HapticTypeName(type)) +
+                         (defaultToRegularVibrate ? " +vibrate" : ""));
     }
     std::vector<std::string> pulses;
 };
@@ -42,6 +42,9 @@ protected:
 
     // Writes the fixture scene with these options and loads it, as a scene change would.
     void LoadLevelScene(const SceneOptions& options = {});
+    // A level after the tutorial, as the level selection starts it, past its first frame; the lines and
+    // pulses of the start are cleared.
+    void PlayLevel(int level, const SceneOptions& options = {});
     // The scene as JSON, for tests that change one part of it before loading.
     static nlohmann::json SceneJson(const SceneOptions& options);
     void LoadScene(const nlohmann::json& scene);

@@ -5,6 +5,7 @@
 #include "gameplay/CharacterfallCollide.h"
 #include "gameplay/CheckPointCollected.h"
 #include "gameplay/LevelManager.h"
+#include "gameplay/PlayerTrigger.h"
 #include "gameplay/wayPointArrow.h"
 #include "platform/engine/Animator.h"
 #include "state/GameManager.h"
@@ -15,13 +16,6 @@ namespace {
 
 class LevelObjects : public LevelTest {
 protected:
-    void Play(int level, SceneOptions o = {}) {
-        store().SetInt("DemoPlayed", 1);
-        store().SetInt("LevelNo", level);
-        LoadLevelScene(o);
-        Frames(1);
-        lines.clear();
-    }
     void Collect(int level, int k, const std::string& toucher = "Character") {
         CheckPoint(level, k).GetComponent<CheckPointCollected>()->OnContactEnter(Obj(toucher));
     }
@@ -31,7 +25,7 @@ TEST_F(LevelObjects, CheckPointsAreRevealedInTurnAndTheLastOneWinsOnce) {
     GameManager::Instance().isSound = false;
     SceneOptions o;
     o.checkPointsPerLevel = 3;
-    Play(2, o);
+    PlayLevel(2, o);
     auto visible = [&] {
         std::vector<bool> v;
         for (int k = 0; k < 3; ++k) v.push_back(CheckPoint(2, k).activeSelf());
@@ -50,7 +44,7 @@ TEST_F(LevelObjects, CheckPointsAreRevealedInTurnAndTheLastOneWinsOnce) {
 }
 
 TEST_F(LevelObjects, ACollectedCheckPointHidesItsMarkerAndShowsItsFlagExceptTheFinalPoint) {
-    Play(1);
+    PlayLevel(1);
     Collect(1, 0);
     EXPECT_FALSE(Obj("Level1.CP0.Marker").activeSelf());
     EXPECT_TRUE(Obj("Level1.CP0.Flag").activeSelf());
@@ -61,7 +55,7 @@ TEST_F(LevelObjects, ACollectedCheckPointHidesItsMarkerAndShowsItsFlagExceptTheF
 }
 
 TEST_F(LevelObjects, ARespawnReturnsToWhereTheCharacterStoodWhenItCollected) {
-    Play(3);
+    PlayLevel(3);
     const glm::vec3 where(31.0f, 2.0f, 5.0f);
     const glm::quat facing = rh::QuatFromEuler({0.0f, 75.0f, 0.0f});
     Character().transform.SetPosition(where);
@@ -74,7 +68,7 @@ TEST_F(LevelObjects, ARespawnReturnsToWhereTheCharacterStoodWhenItCollected) {
 }
 
 TEST_F(LevelObjects, AnythingButThePlayerIsIgnored) {
-    Play(3);
+    PlayLevel(3);
     Collect(3, 0, "Crate");
     Touch<CharacterfallCollide>("Level3.Fall", "Crate");
     EXPECT_TRUE(Obj("Level3.CP0.Marker").activeSelf());
@@ -86,7 +80,7 @@ TEST_F(LevelObjects, AnythingButThePlayerIsIgnored) {
 TEST_F(LevelObjects, ALevelWithoutCheckPointsIsWonAtItsStart) {
     SceneOptions o;
     o.checkPointsPerLevel = 0;
-    Play(4, o);
+    PlayLevel(4, o);
     EXPECT_TRUE(GameManager::Instance().win);
 }
 
@@ -96,8 +90,9 @@ TEST_F(LevelObjects, InTheTutorialACheckPointCallsTheTutorialDriverInstead) {
     for (auto& obj : scene["objects"])
         if (obj["name"] == "Level14")
             obj["components"].push_back({{"type", "DemoLevelManager"},
-                                         {"fields", {{"ControllerBtns", {{{"ref", "ActionBtn"}}}},
-                                                     {"DemoTextAnim", {{{"ref", "Particles"}}}}}}});
+                                         {"fields",
+                                          {{"ControllerBtns", {{{"ref", "ActionBtn"}}}},
+                                           {"DemoTextAnim", {{{"ref", "Particles"}}}}}}});
     LoadScene(scene);
     Frames(1);
     ASSERT_TRUE(GameManager::Instance().DemoLevel);
@@ -112,13 +107,14 @@ TEST_F(LevelObjects, InTheTutorialACheckPointCallsTheTutorialDriverInstead) {
 
 TEST_F(LevelObjects, APlatformCarriesThePlayerInPhysicsStepsAndLetsGoWhenLeft) {
     auto scene = SceneJson({});
-    scene["objects"].push_back({{"name", "Platform"},
-                                {"position", {5, 0, 0}},
-                                {"components", {{{"type", "Animator"}, {"fields", {{"states", {"Move"}}}}}}},
-                                {"children",
-                                 {{{"name", "Deck"},
-                                   {"components", {{{"type", "AnimationCollider"},
-                                                    {"fields", {{"Player", {{"ref", "Character"}}}}}}}}}}}});
+    scene["objects"].push_back(
+        {{"name", "Platform"},
+         {"position", {5, 0, 0}},
+         {"components", {{{"type", "Animator"}, {"fields", {{"states", {"Move"}}}}}}},
+         {"children",
+          {{{"name", "Deck"},
+            {"components",
+             {{{"type", "AnimationCollider"}, {"fields", {{"Player", {{"ref", "Character"}}}}}}}}}}}});
     store().SetInt("DemoPlayed", 1);
     LoadScene(scene);
     Frames(1);
@@ -129,13 +125,37 @@ TEST_F(LevelObjects, APlatformCarriesThePlayerInPhysicsStepsAndLetsGoWhenLeft) {
     EXPECT_EQ(Character().parent(), nullptr);
     deck.OnContactEnter(Character());
     EXPECT_EQ(Character().parent(), &Obj("Platform"));
-    EXPECT_EQ(Obj("Platform").GetComponent<rh::Animator>()->updateMode, rh::AnimatorUpdateMode::AnimatePhysics);
+    EXPECT_EQ(Obj("Platform").GetComponent<rh::Animator>()->updateMode,
+              rh::AnimatorUpdateMode::AnimatePhysics);
     Obj("Platform").transform.localPosition.x += 3.0f;
     EXPECT_NEAR(Character().transform.position().x, 9.0f, 1e-4f);
     deck.OnContactExit(Character());
     EXPECT_EQ(Character().parent(), nullptr);
     EXPECT_NEAR(Character().transform.position().x, 9.0f, 1e-4f) << "left where it stood";
     EXPECT_EQ(lines, (std::vector<std::string>{"I In", "I Out"}));
+}
+
+TEST_F(LevelObjects, ATriggerZoneCallsItsBindingsForThePlayerOnlyAndOnceUnlessToldOtherwise) {
+    auto scene = SceneJson({});
+    for (bool once : {true, false})
+        scene["objects"].push_back({{"name", once ? "Once" : "Every"},
+                                    {"components",
+                                     {{{"type", "PlayerTrigger"},
+                                       {"fields",
+                                        {{"once", once},
+                                         {"onEnter",
+                                          {{{"target", {{"ref", "GameController"}}},
+                                            {"component", "GameContoller"},
+                                            {"op", "RespawnCharacter"}}}}}}}}}});
+    store().SetInt("DemoPlayed", 1);
+    LoadScene(scene);
+    Frames(1);
+    for (const char* zone : {"Once", "Every"}) {
+        Touch<PlayerTrigger>(zone, "Crate");
+        Touch<PlayerTrigger>(zone);
+        Touch<PlayerTrigger>(zone);
+    }
+    EXPECT_EQ(controller().FallCount, 3) << "one call from the zone that fires once, two from the other";
 }
 
 class Arrow : public LevelTest {

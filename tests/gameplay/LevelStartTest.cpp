@@ -39,7 +39,8 @@ TEST_P(LevelSetUp, PicksTheLevelPlacesTheCharacterAndActivatesOnlyThatLevel) {
     for (int i = 0; i < 15; ++i)
         EXPECT_EQ(Active("Level" + std::to_string(i)), i == c.expectLevel) << "level " << i;
     const rh::GameObject& start = Obj("Start" + std::to_string(c.expectLevel));
-    EXPECT_TRUE(glm::all(glm::epsilonEqual(Character().transform.position(), start.transform.position(), 1e-4f)));
+    EXPECT_TRUE(
+        glm::all(glm::epsilonEqual(Character().transform.position(), start.transform.position(), 1e-4f)));
     EXPECT_NEAR(glm::dot(Character().transform.rotation(), start.transform.rotation()), 1.0f, 1e-5f);
     EXPECT_TRUE(Active("Character"));
     EXPECT_EQ(ActiveSelf("PauseBtn"), c.pauseButtonShown);
@@ -60,7 +61,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.what); });
 
 TEST(LevelText, IsTheIndexCountedFromOneExceptElevenWhichIsZero) {
-    const std::pair<int, const char*> cases[] = {{0, "1"}, {3, "4"}, {9, "10"}, {10, "11"},
+    const std::pair<int, const char*> cases[] = {{0, "1"},  {3, "4"},   {9, "10"},  {10, "11"},
                                                  {11, "0"}, {12, "13"}, {13, "14"}, {14, "15"}};
     for (auto [level, text] : cases) EXPECT_EQ(LevelText(level), text) << level;
 }
@@ -115,7 +116,8 @@ TEST_P(MissingLevel, FallsBackToTheLevelSelection) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, MissingLevel,
-                         ::testing::Values(MissingCase{"PastTheTutorial", 15, 15}, MissingCase{"Negative", -1, 15},
+                         ::testing::Values(MissingCase{"PastTheTutorial", 15, 15},
+                                           MissingCase{"Negative", -1, 15},
                                            MissingCase{"SceneWithFewerLevels", 6, 5}),
                          [](const auto& info) { return std::string(info.param.what); });
 

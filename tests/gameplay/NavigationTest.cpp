@@ -7,17 +7,7 @@
 namespace gameplay_test {
 namespace {
 
-class Navigation : public LevelTest {
-protected:
-    void Play(int level) {
-        store().SetInt("DemoPlayed", 1);
-        store().SetInt("LevelNo", level);
-        LoadLevelScene();
-        Frames(1);
-        lines.clear();
-        haptics.pulses.clear();
-    }
-};
+using Navigation = LevelTest;
 
 struct ResumeCase {
     int level;
@@ -31,7 +21,7 @@ class PauseResume : public Navigation, public ::testing::WithParamInterface<Resu
 
 TEST_P(PauseResume, TheCountdownAndButtonsComeBackByLevel) {
     const ResumeCase& c = GetParam();
-    Play(c.level);
+    PlayLevel(c.level);
     timer().timeRemaining = c.remainingAtPause;
     timer().AdTimerTextBG->SetActive(true);
     controller().BtnPause();
@@ -58,14 +48,15 @@ TEST_P(PauseResume, TheCountdownAndButtonsComeBackByLevel) {
     EXPECT_FALSE(engine().audio().pause());
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, PauseResume,
-                         ::testing::Values(ResumeCase{7, 12.0f, true, 20.0f, true}, ResumeCase{7, 30.0f, true, 30.0f, true},
-                                           ResumeCase{5, 15.0f, true, 20.0f, true}, ResumeCase{5, 15.5f, true, 15.5f, true},
-                                           ResumeCase{4, 12.0f, false, 12.0f, true}, ResumeCase{3, 40.0f, false, 40.0f, true},
-                                           ResumeCase{6, 12.0f, true, 20.0f, false}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PauseResume,
+    ::testing::Values(ResumeCase{7, 12.0f, true, 20.0f, true}, ResumeCase{7, 30.0f, true, 30.0f, true},
+                      ResumeCase{5, 15.0f, true, 20.0f, true}, ResumeCase{5, 15.5f, true, 15.5f, true},
+                      ResumeCase{4, 12.0f, false, 12.0f, true}, ResumeCase{3, 40.0f, false, 40.0f, true},
+                      ResumeCase{6, 12.0f, true, 20.0f, false}));
 
 TEST_F(Navigation, ResumingWithSoundOffKeepsTheAudioPauseAndPlaysNoClick) {
-    Play(7);
+    PlayLevel(7);
     controller().BtnPause();
     GameManager::Instance().isSound = false;
     lines.clear();
@@ -75,7 +66,7 @@ TEST_F(Navigation, ResumingWithSoundOffKeepsTheAudioPauseAndPlaysNoClick) {
 }
 
 TEST_F(Navigation, ReplayClearsTheWinShowsLoadingAndReloadsAfterRealSeconds) {
-    Play(11);
+    PlayLevel(11);
     controller().LevelWin();
     Seconds(5.1);
     ASSERT_TRUE(Active("Popup3"));
@@ -96,7 +87,7 @@ TEST_F(Navigation, ReplayClearsTheWinShowsLoadingAndReloadsAfterRealSeconds) {
 }
 
 TEST_F(Navigation, NextLevelStoresTheRaisedIndexAndLogsItWhenTheSceneReloads) {
-    Play(3);
+    PlayLevel(3);
     controller().BtnNextLevel();
     EXPECT_EQ(store().GetInt("LevelNo"), 4) << "stored at once";
     EXPECT_TRUE(Active("Loading"));
@@ -113,7 +104,7 @@ TEST_F(Navigation, NextLevelStoresTheRaisedIndexAndLogsItWhenTheSceneReloads) {
 
 TEST_F(Navigation, NextLevelAfterTheLastRegularLevelIsTheLevelSelection) {
     WriteOtherScene("LevelSelction");
-    Play(13);
+    PlayLevel(13);
     controller().BtnNextLevel();
     EXPECT_EQ(store().GetInt("LevelNo"), 13) << "never raised to the tutorial or past it";
     Seconds(6);
@@ -133,10 +124,10 @@ TEST_P(Leaving, ShowsTheLoadingPanelByReachabilityAndLoadsSixGameSecondsLater) {
     const LeaveCase& c = GetParam();
     const std::string target = c.toMenu ? "MainMenu" : "LevelSelction";
     WriteOtherScene(target);
-    Play(2);
+    PlayLevel(2);
     for (int i = 0; i < 4; ++i) controller().RespawnCharacter();  // failed: time stopped
-    engine().app().reachability =
-        c.internet ? rh::NetworkReachability::ReachableViaCarrierDataNetwork : rh::NetworkReachability::NotReachable;
+    engine().app().reachability = c.internet ? rh::NetworkReachability::ReachableViaCarrierDataNetwork
+                                             : rh::NetworkReachability::NotReachable;
     if (c.toMenu)
         controller().BtnMenu();
     else
@@ -152,7 +143,8 @@ TEST_P(Leaving, ShowsTheLoadingPanelByReachabilityAndLoadsSixGameSecondsLater) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Leaving,
-                         ::testing::Values(LeaveCase{"MenuOnline", true, true}, LeaveCase{"MenuOffline", true, false},
+                         ::testing::Values(LeaveCase{"MenuOnline", true, true},
+                                           LeaveCase{"MenuOffline", true, false},
                                            LeaveCase{"SelectionOnline", false, true},
                                            LeaveCase{"SelectionOffline", false, false}),
                          [](const auto& info) { return std::string(info.param.what); });

@@ -13,14 +13,6 @@ namespace {
 
 class Outcome : public LevelTest {
 protected:
-    void Play(int level, SceneOptions o = {}) {
-        store().SetInt("DemoPlayed", 1);
-        store().SetInt("LevelNo", level);
-        LoadLevelScene(o);
-        Frames(1);
-        lines.clear();
-        haptics.pulses.clear();
-    }
     void Fall(int level) { Touch<CharacterfallCollide>("Level" + std::to_string(level) + ".Fall"); }
     // Walks the character somewhere else, so that a respawn shows.
     void Wander() { Character().transform.SetPosition({-50.0f, 3.0f, 7.0f}); }
@@ -32,7 +24,7 @@ protected:
 };
 
 TEST_F(Outcome, ThreeFallsCostLivesAndRespawnAndTheFourthFailsWithTimeStopped) {
-    Play(3);
+    PlayLevel(3);
     const std::vector<std::vector<std::string>> after = {{"dead", "alive", "alive", "alive"},
                                                          {"dead", "dead", "alive", "alive"},
                                                          {"dead", "dead", "dead", "alive"}};
@@ -61,7 +53,7 @@ TEST_F(Outcome, ThreeFallsCostLivesAndRespawnAndTheFourthFailsWithTimeStopped) {
 }
 
 TEST_F(Outcome, AHealthPickupAfterTwoFallsRestoresAllFourLives) {
-    Play(4);
+    PlayLevel(4);
     Fall(4);
     Fall(4);
     Touch<HealthPicked>("Level4.Health");
@@ -78,7 +70,7 @@ TEST_F(Outcome, AHealthPickupAfterTwoFallsRestoresAllFourLives) {
 }
 
 TEST_F(Outcome, AHealthPickupWithNoFallsStaysForLater) {
-    Play(4);
+    PlayLevel(4);
     Touch<HealthPicked>("Level4.Health");
     EXPECT_TRUE(Active("Level4.Health"));
     Touch<HealthPicked>("Level4.Health", "Crate");
@@ -89,7 +81,7 @@ TEST_F(Outcome, AHealthPickupWithNoFallsStaysForLater) {
 }
 
 TEST_F(Outcome, LevelNineFailsAtTheFirstFallOnItsOwnPanelWithoutTouchingTheIcons) {
-    Play(9);
+    PlayLevel(9);
     Fall(9);
     EXPECT_TRUE(Active("Popup8"));
     EXPECT_FALSE(Active("Popup2"));
@@ -101,7 +93,7 @@ TEST_F(Outcome, LevelNineFailsAtTheFirstFallOnItsOwnPanelWithoutTouchingTheIcons
 TEST_F(Outcome, FallsPastTheLastIconChangeNoIconAndRaiseNoError) {
     SceneOptions o;
     o.lifeIcons = 2;
-    Play(2, o);
+    PlayLevel(2, o);
     for (int i = 0; i < 3; ++i) Fall(2);
     EXPECT_EQ(LifeSprites(), (std::vector<std::string>{"dead", "dead"}));
     EXPECT_TRUE(Errors().empty());
@@ -122,16 +114,17 @@ class Unlocking : public Outcome, public ::testing::WithParamInterface<UnlockCas
 TEST_P(Unlocking, TheCompletionPanelOpensTheNextLevelOnlyFromTheHighestOpenOne) {
     const UnlockCase& c = GetParam();
     store().SetInt("LevelOpenCount", c.openBefore);
-    Play(c.levelNo);
+    PlayLevel(c.levelNo);
     controller().LevelWinPopUP();
     EXPECT_EQ(store().GetInt("LevelOpenCount"), c.openAfter);
-    EXPECT_EQ(CountLines("I Levels Opened Count" + std::to_string(c.openAfter)), c.openAfter != c.openBefore ? 1 : 0);
+    EXPECT_EQ(CountLines("I Levels Opened Count" + std::to_string(c.openAfter)),
+              c.openAfter != c.openBefore ? 1 : 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Unlocking,
-                         ::testing::Values(UnlockCase{3, 3, 4}, UnlockCase{12, 12, 13}, UnlockCase{13, 13, 13},
-                                           UnlockCase{2, 5, 5}, UnlockCase{0, 0, 1}, UnlockCase{7, 3, 4},
-                                           UnlockCase{13, 12, 12}));
+                         ::testing::Values(UnlockCase{3, 3, 4}, UnlockCase{12, 12, 13},
+                                           UnlockCase{13, 13, 13}, UnlockCase{2, 5, 5}, UnlockCase{0, 0, 1},
+                                           UnlockCase{7, 3, 4}, UnlockCase{13, 12, 12}));
 
 TEST_F(Outcome, ATutorialWinUnlocksFromTheStoredLevel) {
     LoadLevelScene();  // fresh install: the tutorial, "LevelNo" absent
@@ -142,7 +135,7 @@ TEST_F(Outcome, ATutorialWinUnlocksFromTheStoredLevel) {
 
 TEST_F(Outcome, TheCompletionPanelIsChosenByTheStoredLevel) {
     for (int level : {10, 3}) {
-        Play(level);
+        PlayLevel(level);
         controller().LevelWinPopUP();
         EXPECT_EQ(Active("Popup4"), level == 10);
         EXPECT_EQ(Active("Popup3"), level != 10);
@@ -153,7 +146,7 @@ TEST_F(Outcome, TheCompletionPanelIsChosenByTheStoredLevel) {
 }
 
 TEST_F(Outcome, AWinFreezesTheVictoryShotAndOpensThePanelFiveSecondsLater) {
-    Play(5);
+    PlayLevel(5);
     timer().AdTimerTextBG->SetActive(true);
     controller().LevelWin();
     EXPECT_FALSE(timer().timerIsRunning);
@@ -162,7 +155,8 @@ TEST_F(Outcome, AWinFreezesTheVictoryShotAndOpensThePanelFiveSecondsLater) {
     EXPECT_TRUE(HasLine("P Win"));
     EXPECT_TRUE(GameManager::Instance().win);
     EXPECT_EQ(haptics.pulses, std::vector<std::string>{"success"});
-    for (const char* hidden : {"Arrow", "UI", "ActionBtn", "SprintBtn"}) EXPECT_FALSE(Active(hidden)) << hidden;
+    for (const char* hidden : {"Arrow", "UI", "ActionBtn", "SprintBtn"})
+        EXPECT_FALSE(Active(hidden)) << hidden;
     EXPECT_TRUE(Active("Pivot"));
     EXPECT_EQ(Obj("Pivot").parent(), nullptr);
     EXPECT_EQ(Obj("Camera").parent(), &Obj("Pivot"));
@@ -176,7 +170,7 @@ TEST_F(Outcome, AWinFreezesTheVictoryShotAndOpensThePanelFiveSecondsLater) {
 }
 
 TEST_F(Outcome, AWinAfterAFailureThatWasNotContinuedOnlyPlaysTheSound) {
-    Play(5);
+    PlayLevel(5);
     for (int i = 0; i < 4; ++i) Fall(5);
     rh::Time::SetTimeScale(1.0f);
     lines.clear();
@@ -194,7 +188,7 @@ TEST_F(Outcome, AWinAfterAFailureThatWasNotContinuedOnlyPlaysTheSound) {
 TEST_F(Outcome, SoundAndPulsesFollowTheSettings) {
     GameManager::Instance().isSound = false;
     GameManager::Instance().isVibrate = false;
-    Play(5);
+    PlayLevel(5);
     controller().LevelWin();
     controller().LevelFailed();
     EXPECT_FALSE(HasLine("P Win"));
@@ -202,7 +196,7 @@ TEST_F(Outcome, SoundAndPulsesFollowTheSettings) {
 }
 
 TEST_F(Outcome, TheRewardedPanelsOpenAndCloseInTurn) {
-    Play(5);
+    PlayLevel(5);
     for (int i = 0; i < 4; ++i) Fall(5);
     controller().WatchAd();
     EXPECT_FALSE(Active("Popup2"));

@@ -30,7 +30,8 @@ protected:
             {{"name", "Demo"},
              {"components",
               {{{"type", "DemoLevelManager"},
-                {"fields", {{"ControllerBtns", buttons}, {"DemoTextAnim", hints}, {"CheckPoints", points}}}}}}});
+                {"fields",
+                 {{"ControllerBtns", buttons}, {"DemoTextAnim", hints}, {"CheckPoints", points}}}}}}});
         LoadScene(scene);
         Frames(1);
     }
@@ -40,7 +41,8 @@ protected:
         std::string s;
         for (const char* kind : {"B", "H"})
             for (int i = 0; i < 3; ++i)
-                if (ActiveSelf(kind + std::to_string(i))) s += (s.empty() ? "" : " ") + (kind + std::to_string(i));
+                if (ActiveSelf(kind + std::to_string(i)))
+                    s += (s.empty() ? "" : " ") + (kind + std::to_string(i));
         return s;
     }
 };

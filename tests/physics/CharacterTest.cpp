@@ -168,6 +168,17 @@ TEST_F(CharacterTest, IsCarriedByAPlatformItIsParentedToAndLeftWhereItStandsWhen
     EXPECT_NEAR(At().y, 0.0f, 0.05f);
 }
 
+TEST_F(CharacterTest, BeingParentedMidAirKeepsTheFall) {
+    GameObject* rig = engine().CreateObject("Rig");
+    Place({0, 20, 0});
+    Seconds(0.5);
+    const float falling = body->velocity.y;
+    ASSERT_LT(falling, -8.0f);
+    player->transform.SetParent(&rig->transform);
+    Frames(2);
+    EXPECT_LT(body->velocity.y, falling);  // still gathering speed, not starting over
+}
+
 TEST_F(CharacterTest, AKinematicBodyIsNoLongerMovedByPhysicsOrControls) {
     Place({0, 3, 0});
     body->isKinematic = true;

@@ -68,7 +68,7 @@ TEST(ConsentDefaults, WindowFreshInstallMeetsTheFormAndTheAnswerIsKept) {
         ASSERT_TRUE(host.PumpUntil([&] { return result.done; }));
         EXPECT_FALSE(result.error);
         EXPECT_TRUE(gatherer.CanRequestAds());
-        EXPECT_TRUE(host.HasLine("K consent form#1 dismissed consent"));
+        EXPECT_TRUE(host.HasLine("K consent form-1 dismissed consent"));
     }
     // The next run on the same install starts obtained and meets no form.
     ConsentSdk again(host);

@@ -38,9 +38,9 @@ inline constexpr int NoFill = 3;
 
 // The codes of a full-screen ad that failed to open.
 namespace FullScreenErrorCode {
-inline constexpr int Internal = 0;  // a show failure the driver asked for
-inline constexpr int AdReused = 1;  // the ad was shown already: one show per loaded ad
-inline constexpr int NotReady = 2;  // the ad was destroyed
+inline constexpr int Internal = 0;        // a show failure the driver asked for
+inline constexpr int AdReused = 1;        // the ad was shown already: one show per loaded ad
+inline constexpr int NotReady = 2;        // the ad was destroyed
 inline constexpr int AlreadyShowing = 4;  // another full-screen ad is on screen
 }  // namespace FullScreenErrorCode
 
@@ -84,7 +84,9 @@ public:
     const std::string& GetResponseId() const { return responseId_; }
     const std::string& GetMediationAdapterClassName() const { return adapter_; }
     // "{ResponseId: appopen-2, MediationAdapter: TestAdapter}"
-    std::string ToString() const { return "{ResponseId: " + responseId_ + ", MediationAdapter: " + adapter_ + "}"; }
+    std::string ToString() const {
+        return "{ResponseId: " + responseId_ + ", MediationAdapter: " + adapter_ + "}";
+    }
 
 private:
     std::string responseId_;
@@ -100,7 +102,8 @@ struct AdapterStatus {
 
 class InitializationStatus {
 public:
-    explicit InitializationStatus(std::map<std::string, AdapterStatus> adapters) : adapters_(std::move(adapters)) {}
+    explicit InitializationStatus(std::map<std::string, AdapterStatus> adapters)
+        : adapters_(std::move(adapters)) {}
     const std::map<std::string, AdapterStatus>& getAdapterStatusMap() const { return adapters_; }
 
 private:

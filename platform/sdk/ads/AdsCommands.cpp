@@ -13,9 +13,9 @@ std::optional<Enum> ParseName(const std::string& word, const Enum (&values)[N]) 
     return std::nullopt;
 }
 
-constexpr OrvelAdsLoadError kLoadErrors[] = {OrvelAdsLoadError::InitializeFailed, OrvelAdsLoadError::InternalError,
-                                             OrvelAdsLoadError::InvalidArgument, OrvelAdsLoadError::NoFill,
-                                             OrvelAdsLoadError::Timeout};
+constexpr OrvelAdsLoadError kLoadErrors[] = {
+    OrvelAdsLoadError::InitializeFailed, OrvelAdsLoadError::InternalError, OrvelAdsLoadError::InvalidArgument,
+    OrvelAdsLoadError::NoFill, OrvelAdsLoadError::Timeout};
 constexpr OrvelAdsInitializationError kInitErrors[] = {OrvelAdsInitializationError::InternalError,
                                                        OrvelAdsInitializationError::InvalidArgument,
                                                        OrvelAdsInitializationError::AdBlockerDetected};
@@ -37,7 +37,8 @@ bool AdsCore::Command(const std::vector<std::string>& args, std::string& error) 
     };
     if (verb == "primary" || verb == "fallback") {
         const bool fallback = verb == "fallback";
-        if (args.size() < 2) return fail("expected a kind, init" + std::string(fallback ? ", supported or placement" : ""));
+        if (args.size() < 2)
+            return fail("expected a kind, init" + std::string(fallback ? ", supported or placement" : ""));
         if (args[1] == "init") return InitCommand(fallback, args, error);
         if (fallback && args[1] == "supported") {
             const auto on = args.size() == 3 ? ParseOnOff(args[2]) : std::nullopt;
@@ -131,8 +132,9 @@ bool AdsCore::BehaviourCommand(bool fallback, const std::vector<std::string>& ar
             if (kind == "all" || kind == AdKindWord(k)) targets.push_back(&Primary(k));
     }
     if (targets.empty()) {
-        error = prefix + "unknown kind (expected " +
-                (fallback ? "interstitial, rewarded or all)" : "banner, interstitial, rewarded, appopen or all)");
+        error =
+            prefix + "unknown kind (expected " +
+            (fallback ? "interstitial, rewarded or all)" : "banner, interstitial, rewarded, appopen or all)");
         return false;
     }
     const std::string setting = args.size() > 2 ? args[2] : "";
@@ -140,8 +142,10 @@ bool AdsCore::BehaviourCommand(bool fallback, const std::vector<std::string>& ar
     std::function<void(AdBehaviour&)> apply;
     if ((setting == "fill" || setting == "nofill" || setting == "showok") && args.size() == 3) {
         apply = [&](AdBehaviour& b) {
-            if (setting == "showok") b.showFails = false;
-            else b.fill = setting == "fill" ? AdBehaviour::Fill::Fill : AdBehaviour::Fill::NoFill;
+            if (setting == "showok")
+                b.showFails = false;
+            else
+                b.fill = setting == "fill" ? AdBehaviour::Fill::Fill : AdBehaviour::Fill::NoFill;
         };
     } else if (setting == "error") {
         change.fill = AdBehaviour::Fill::Error;
@@ -180,7 +184,8 @@ bool AdsCore::BehaviourCommand(bool fallback, const std::vector<std::string>& ar
             (setting == "latency" ? b.latency : b.countdown) = seconds;
         };
     } else if (setting == "showfail") {
-        const std::string message = MessageFrom(args, 3, fallback ? "The video player failed." : "The ad failed to show.");
+        const std::string message =
+            MessageFrom(args, 3, fallback ? "The video player failed." : "The ad failed to show.");
         apply = [message](AdBehaviour& b) {
             b.showFails = true;
             b.showError = message;

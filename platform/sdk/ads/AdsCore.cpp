@@ -11,28 +11,38 @@ namespace rh::sdk {
 
 namespace {
 
-// The actions an initialization callback hands to the event executor on its worker thread; they go to
-// the main thread together, at the frame the initialization was booked for.
+// The actions an initialization callback hands to the event executor from the SDK's thread; they run on
+// the main thread right after the callback.
 thread_local std::vector<std::function<void()>>* handOver = nullptr;
 
 AdKind KindOf(FullScreenKind kind) {
     switch (kind) {
-        case FullScreenKind::Rewarded: return AdKind::Rewarded;
-        case FullScreenKind::AppOpen: return AdKind::AppOpen;
-        case FullScreenKind::Interstitial: break;
+        case FullScreenKind::Rewarded:
+            return AdKind::Rewarded;
+        case FullScreenKind::AppOpen:
+            return AdKind::AppOpen;
+        case FullScreenKind::Interstitial:
+            break;
     }
     return AdKind::Interstitial;
 }
 
 const char* PositionWord(AdPosition p) {
     switch (p) {
-        case AdPosition::Top: return "top";
-        case AdPosition::Bottom: return "bottom";
-        case AdPosition::TopLeft: return "top-left";
-        case AdPosition::TopRight: return "top-right";
-        case AdPosition::BottomLeft: return "bottom-left";
-        case AdPosition::BottomRight: return "bottom-right";
-        case AdPosition::Center: return "center";
+        case AdPosition::Top:
+            return "top";
+        case AdPosition::Bottom:
+            return "bottom";
+        case AdPosition::TopLeft:
+            return "top-left";
+        case AdPosition::TopRight:
+            return "top-right";
+        case AdPosition::BottomLeft:
+            return "bottom-left";
+        case AdPosition::BottomRight:
+            return "bottom-right";
+        case AdPosition::Center:
+            return "center";
     }
     return "?";
 }
@@ -45,7 +55,8 @@ std::string SizeWord(AdSize size) {
 std::string ErrorText(const AdError& e) { return std::to_string(e.GetCode()) + " " + e.GetMessage(); }
 
 std::string AmountText(double amount) {
-    if (amount == std::floor(amount) && std::abs(amount) < 1e15) return std::to_string(static_cast<long long>(amount));
+    if (amount == std::floor(amount) && std::abs(amount) < 1e15)
+        return std::to_string(static_cast<long long>(amount));
     return std::to_string(amount);
 }
 
@@ -54,27 +65,39 @@ constexpr double kCloseButtonSize = 48, kCloseButtonMargin = 16;
 
 // What an impression of each kind earns, in micros of a US dollar.
 AdValue PaidValue(FullScreenKind kind) {
-    const std::int64_t micros = kind == FullScreenKind::Rewarded ? 2500 : kind == FullScreenKind::AppOpen ? 1000 : 1500;
+    const std::int64_t micros = kind == FullScreenKind::Rewarded  ? 2500
+                                : kind == FullScreenKind::AppOpen ? 1000
+                                                                  : 1500;
     return {AdValue::PrecisionType::Estimated, micros, "USD"};
 }
 
 template <typename Ad>
 constexpr AdKind KindFor();
 template <>
-constexpr AdKind KindFor<InterstitialAd>() { return AdKind::Interstitial; }
+constexpr AdKind KindFor<InterstitialAd>() {
+    return AdKind::Interstitial;
+}
 template <>
-constexpr AdKind KindFor<RewardedAd>() { return AdKind::Rewarded; }
+constexpr AdKind KindFor<RewardedAd>() {
+    return AdKind::Rewarded;
+}
 template <>
-constexpr AdKind KindFor<AppOpenAd>() { return AdKind::AppOpen; }
+constexpr AdKind KindFor<AppOpenAd>() {
+    return AdKind::AppOpen;
+}
 
 }  // namespace
 
 const char* AdKindWord(AdKind kind) {
     switch (kind) {
-        case AdKind::Banner: return "banner";
-        case AdKind::Interstitial: return "interstitial";
-        case AdKind::Rewarded: return "rewarded";
-        case AdKind::AppOpen: return "appopen";
+        case AdKind::Banner:
+            return "banner";
+        case AdKind::Interstitial:
+            return "interstitial";
+        case AdKind::Rewarded:
+            return "rewarded";
+        case AdKind::AppOpen:
+            return "appopen";
     }
     return "?";
 }
@@ -116,8 +139,10 @@ void AdsCore::Guarded(const std::function<void()>& fire) {
 
 void AdsCore::Raise(const std::string& line, const std::function<void()>& fire) {
     K(line);
-    if (eventsOnMainThread) Guarded(fire);
-    else events_.RunAndWait([&] { Guarded(fire); });
+    if (eventsOnMainThread)
+        Guarded(fire);
+    else
+        events_.RunAndWait([&] { Guarded(fire); });
 }
 
 void AdsCore::RaiseHere(const std::string& line, const std::function<void()>& fire) {
@@ -128,9 +153,12 @@ void AdsCore::RaiseHere(const std::string& line, const std::function<void()>& fi
 std::optional<AdError> AdsCore::LoadOutcome(const AdBehaviour& b) const {
     if (!host.InternetReachable()) return AdError(AdErrorCode::NetworkError, "Network error.");
     switch (b.fill) {
-        case AdBehaviour::Fill::NoFill: return AdError(AdErrorCode::NoFill, "No fill.");
-        case AdBehaviour::Fill::Error: return AdError(b.errorCode, b.errorMessage);
-        case AdBehaviour::Fill::Fill: break;
+        case AdBehaviour::Fill::NoFill:
+            return AdError(AdErrorCode::NoFill, "No fill.");
+        case AdBehaviour::Fill::Error:
+            return AdError(b.errorCode, b.errorMessage);
+        case AdBehaviour::Fill::Fill:
+            break;
     }
     return std::nullopt;
 }
@@ -147,43 +175,52 @@ void AdsCore::Initialize(std::function<void(const InitializationStatus&)> onComp
     auto delivery = host.Expect(AnswerScheduler::FramesFor(initLatency_));
     const double wait = (host.Headless() ? 0.0 : initLatency_) + initStall_;
     std::lock_guard lock(workersMutex_);
+    // The worker stands for the SDK's initialization work. Its completion callback runs on the SDK's
+    // event thread while the main thread waits at the booked frame, so whatever the callback calls (logs,
+    // loads) is ordered as if the SDK had done it then; work it hands to the event executor follows on the
+    // main thread.
     workers_.emplace_back([this, delivery, wait, onComplete = std::move(onComplete)] {
         {
             std::unique_lock stopLock(workersMutex_);
-            stopWorkers_.wait_for(stopLock, std::chrono::duration<double>(wait), [this] { return stopping_; });
+            stopWorkers_.wait_for(stopLock, std::chrono::duration<double>(wait),
+                                  [this] { return stopping_; });
             if (stopping_) {
                 delivery->Deliver([] {});
                 return;
             }
         }
-        std::vector<std::function<void()>> handed;
-        std::string failure;
-        handOver = &handed;
-        try {
-            if (onComplete)
-                onComplete(InitializationStatus({{"rh.sdk.TestAdapter", {AdapterStatus::State::Ready, "Ready", 0}}}));
-        } catch (const std::exception& e) {
-            failure = e.what();
-        }
-        handOver = nullptr;
-        delivery->Deliver(answers_.Guard([this, handed = std::move(handed), failure] {
+        delivery->Deliver(answers_.Guard([this, onComplete] {
             K("mobileads initialized");
-            if (!failure.empty()) host.LogError("ads: the initialization callback failed: " + failure);
+            std::vector<std::function<void()>> handed;
+            events_.RunAndWait([&] {
+                handOver = &handed;
+                try {
+                    if (onComplete)
+                        onComplete(InitializationStatus(
+                            {{"rh.sdk.TestAdapter", {AdapterStatus::State::Ready, "Ready", 0}}}));
+                } catch (const std::exception& e) {
+                    host.LogError(std::string("ads: the initialization callback failed: ") + e.what());
+                }
+                handOver = nullptr;
+            });
             for (const auto& action : handed) Guarded(action);
         }));
     });
 }
 
 void AdsCore::ExecuteInUpdate(std::function<void()> action) {
-    if (handOver) handOver->push_back(std::move(action));
-    else host.Post(answers_.Guard([this, action = std::move(action)] { Guarded(action); }));
+    if (handOver)
+        handOver->push_back(std::move(action));
+    else
+        host.Post(answers_.Guard([this, action = std::move(action)] { Guarded(action); }));
 }
 
 // ---- primary network: banners
 
 std::shared_ptr<BannerView> AdsCore::CreateBanner(std::string adUnitId, AdSize size, AdPosition position) {
     const int id = NextId(AdKind::Banner);
-    K("banner#" + std::to_string(id) + " create " + adUnitId + " " + SizeWord(size) + " " + PositionWord(position));
+    K("banner-" + std::to_string(id) + " create " + adUnitId + " " + SizeWord(size) + " " +
+      PositionWord(position));
     auto view = std::make_shared<BannerView>(BannerView::Key{}, id, std::move(adUnitId), size, position,
                                              weak_from_this());
     std::erase_if(banners_, [](const auto& weak) {
@@ -195,14 +232,15 @@ std::shared_ptr<BannerView> AdsCore::CreateBanner(std::string adUnitId, AdSize s
 }
 
 void AdsCore::LoadBanner(BannerView& view) {
-    const std::string name = "banner#" + std::to_string(view.id_);
+    const std::string name = "banner-" + std::to_string(view.id_);
     K(name + " load");
     const auto& b = Primary(AdKind::Banner);
     answers_.After(b.latency, [this, weak = view.weak_from_this(), name, error = LoadOutcome(b)] {
         auto v = weak.lock();
         if (!v || v->destroyed_) return;
         if (error) {
-            Raise(name + " load-failed " + ErrorText(*error), [&] { v->OnBannerAdLoadFailed.Invoke(*error); });
+            Raise(name + " load-failed " + ErrorText(*error),
+                  [&] { v->OnBannerAdLoadFailed.Invoke(*error); });
             return;
         }
         v->loaded_ = true;
@@ -211,12 +249,12 @@ void AdsCore::LoadBanner(BannerView& view) {
 }
 
 void AdsCore::SetBannerVisible(BannerView& view, bool visible) {
-    K("banner#" + std::to_string(view.id_) + (visible ? " show" : " hide"));
+    K("banner-" + std::to_string(view.id_) + (visible ? " show" : " hide"));
     view.visible_ = visible;
 }
 
 void AdsCore::DestroyBanner(BannerView& view) {
-    K("banner#" + std::to_string(view.id_) + " destroy");
+    K("banner-" + std::to_string(view.id_) + " destroy");
     view.destroyed_ = true;
 }
 
@@ -227,26 +265,26 @@ void AdsCore::LoadFullScreen(const std::string& adUnitId,
                              std::function<void(std::shared_ptr<Ad>, std::optional<LoadAdError>)> onLoaded) {
     constexpr AdKind kind = KindFor<Ad>();
     const int id = NextId(kind);
-    const std::string name = std::string(AdKindWord(kind)) + "#" + std::to_string(id);
+    const std::string name = std::string(AdKindWord(kind)) + "-" + std::to_string(id);
     K(name + " load " + adUnitId);
     const auto& b = Primary(kind);
-    answers_.After(b.latency, [this, id, adUnitId, name, error = LoadOutcome(b), onLoaded = std::move(onLoaded)] {
-        if (error) {
-            Raise(name + " load-failed " + ErrorText(*error), [&] {
-                if (onLoaded) onLoaded(nullptr, error);
-            });
-            return;
-        }
-        auto ad = std::make_shared<Ad>(FullScreenAd::Key{}, id, adUnitId, weak_from_this());
-        Raise(name + " loaded", [&] {
-            if (onLoaded) onLoaded(ad, std::nullopt);
-        });
-    });
+    answers_.After(b.latency,
+                   [this, id, adUnitId, name, error = LoadOutcome(b), onLoaded = std::move(onLoaded)] {
+                       if (error) {
+                           Raise(name + " load-failed " + ErrorText(*error), [&] {
+                               if (onLoaded) onLoaded(nullptr, error);
+                           });
+                           return;
+                       }
+                       auto ad = std::make_shared<Ad>(FullScreenAd::Key{}, id, adUnitId, weak_from_this());
+                       Raise(name + " loaded", [&] {
+                           if (onLoaded) onLoaded(ad, std::nullopt);
+                       });
+                   });
 }
 
-template void AdsCore::LoadFullScreen<InterstitialAd>(const std::string&,
-                                                      std::function<void(std::shared_ptr<InterstitialAd>,
-                                                                         std::optional<LoadAdError>)>);
+template void AdsCore::LoadFullScreen<InterstitialAd>(
+    const std::string&, std::function<void(std::shared_ptr<InterstitialAd>, std::optional<LoadAdError>)>);
 template void AdsCore::LoadFullScreen<RewardedAd>(
     const std::string&, std::function<void(std::shared_ptr<RewardedAd>, std::optional<LoadAdError>)>);
 template void AdsCore::LoadFullScreen<AppOpenAd>(
@@ -257,14 +295,19 @@ void AdsCore::ShowFullScreen(FullScreenAd& ad, std::function<void(const Reward&)
     K(name + " show");
     const auto& b = Primary(KindOf(ad.kind_));
     std::optional<AdError> error;
-    if (ad.destroyed_) error = AdError(FullScreenErrorCode::NotReady, "The ad has been destroyed.");
-    else if (ad.shown_) error = AdError(FullScreenErrorCode::AdReused, "The ad has already been shown.");
-    else if (onScreen_ || opening_) error = AdError(FullScreenErrorCode::AlreadyShowing, "Another full-screen ad is showing.");
-    else if (b.showFails) error = AdError(FullScreenErrorCode::Internal, b.showError);
+    if (ad.destroyed_)
+        error = AdError(FullScreenErrorCode::NotReady, "The ad has been destroyed.");
+    else if (ad.shown_)
+        error = AdError(FullScreenErrorCode::AdReused, "The ad has already been shown.");
+    else if (onScreen_ || opening_)
+        error = AdError(FullScreenErrorCode::AlreadyShowing, "Another full-screen ad is showing.");
+    else if (b.showFails)
+        error = AdError(FullScreenErrorCode::Internal, b.showError);
     auto self = ad.shared_from_this();
     if (error) {
         answers_.Soon([this, self, name, error = *error] {
-            Raise(name + " failed-to-open " + ErrorText(error), [&] { self->OnAdFullScreenContentFailed.Invoke(error); });
+            Raise(name + " failed-to-open " + ErrorText(error),
+                  [&] { self->OnAdFullScreenContentFailed.Invoke(error); });
         });
         return;
     }
@@ -314,8 +357,10 @@ void AdsCore::Open(OnScreen show) {
         });
     }
     if (!ShowingNow(serial)) return;
-    if (show.countdown <= 0) Watched(serial);
-    else answers_.After(show.countdown, [this, serial] { Watched(serial); });
+    if (show.countdown <= 0)
+        Watched(serial);
+    else
+        answers_.After(show.countdown, [this, serial] { Watched(serial); });
     if (autoClose_)
         answers_.After(*autoClose_, [this, serial] {
             Watched(serial);
@@ -338,8 +383,8 @@ bool AdsCore::Close(std::optional<OrvelAdsShowCompletionState> state) {
     if (!onScreen_) return false;
     OnScreen show = std::move(*onScreen_);
     onScreen_.reset();
-    const auto completion =
-        state.value_or(show.watched ? OrvelAdsShowCompletionState::Completed : OrvelAdsShowCompletionState::Skipped);
+    const auto completion = state.value_or(show.watched ? OrvelAdsShowCompletionState::Completed
+                                                        : OrvelAdsShowCompletionState::Skipped);
     auto closed = [this, show, completion] {
         if (!show.Fallback()) {
             Raise(show.ad->Name() + " closed", [&] { show.ad->OnAdFullScreenContentClosed.Invoke(); });
@@ -390,19 +435,25 @@ bool AdsCore::PressClose() {
 
 // ---- fallback network
 
-void AdsCore::OrvelInitialize(const std::string& gameId, bool testMode, IOrvelAdsInitializationListener* listener) {
+void AdsCore::OrvelInitialize(const std::string& gameId, bool testMode,
+                              IOrvelAdsInitializationListener* listener) {
     K("orvel initialize game=" + gameId + " test=" + (testMode ? "on" : "off"));
     std::optional<std::pair<OrvelAdsInitializationError, std::string>> failure;
     if (!fallbackSupported)
         failure = {OrvelAdsInitializationError::InternalError, "OrvelAds is not supported on this device"};
-    else if (gameId.empty()) failure = {OrvelAdsInitializationError::InvalidArgument, "Game ID is empty"};
-    else if (!host.InternetReachable()) failure = {OrvelAdsInitializationError::InternalError, "No internet connection"};
-    else failure = fallbackInitFailure_;
+    else if (gameId.empty())
+        failure = {OrvelAdsInitializationError::InvalidArgument, "Game ID is empty"};
+    else if (!host.InternetReachable())
+        failure = {OrvelAdsInitializationError::InternalError, "No internet connection"};
+    else
+        failure = fallbackInitFailure_;
     answers_.After(fallbackInitLatency_, [this, ref = ListenerRef(listener), failure] {
         if (failure) {
-            RaiseHere(std::string("orvel initialize-failed ") + OrvelAdsName(failure->first) + " " + failure->second, [&] {
-                if (auto l = ref.Get()) l->OnInitializationFailed(failure->first, failure->second);
-            });
+            RaiseHere(std::string("orvel initialize-failed ") + OrvelAdsName(failure->first) + " " +
+                          failure->second,
+                      [&] {
+                          if (auto l = ref.Get()) l->OnInitializationFailed(failure->first, failure->second);
+                      });
             return;
         }
         fallbackInitialized = true;
@@ -424,16 +475,21 @@ void AdsCore::OrvelLoad(const std::string& placementId, IOrvelAdsLoadListener* l
     } else {
         const auto& b = Fallback(placement->second);
         latency = b.latency;
-        if (!host.InternetReachable()) failure = {OrvelAdsLoadError::InternalError, "No internet connection"};
+        if (!host.InternetReachable())
+            failure = {OrvelAdsLoadError::InternalError, "No internet connection"};
         else if (b.fill == AdBehaviour::Fill::NoFill)
             failure = {OrvelAdsLoadError::NoFill, "No fill for placement " + placementId};
-        else if (b.fill == AdBehaviour::Fill::Error) failure = {b.fallbackError, b.errorMessage};
+        else if (b.fill == AdBehaviour::Fill::Error)
+            failure = {b.fallbackError, b.errorMessage};
     }
     answers_.After(latency, [this, placementId, ref = ListenerRef(listener), failure] {
         if (failure) {
-            RaiseHere("orvel load-failed " + placementId + " " + OrvelAdsName(failure->first) + " " + failure->second, [&] {
-                if (auto l = ref.Get()) l->OnOrvelAdsFailedToLoad(placementId, failure->first, failure->second);
-            });
+            RaiseHere("orvel load-failed " + placementId + " " + OrvelAdsName(failure->first) + " " +
+                          failure->second,
+                      [&] {
+                          if (auto l = ref.Get())
+                              l->OnOrvelAdsFailedToLoad(placementId, failure->first, failure->second);
+                      });
             return;
         }
         fallbackLoaded_.insert(placementId);
@@ -447,8 +503,10 @@ void AdsCore::OrvelShow(const std::string& placementId, IOrvelAdsShowListener* l
     K("orvel show " + placementId);
     const auto placement = placements_.find(placementId);
     std::optional<std::pair<OrvelAdsShowError, std::string>> failure;
-    if (!fallbackInitialized) failure = {OrvelAdsShowError::NotInitialized, "OrvelAds is not initialized"};
-    else if (onScreen_ || opening_) failure = {OrvelAdsShowError::AlreadyShowing, "An ad is already showing"};
+    if (!fallbackInitialized)
+        failure = {OrvelAdsShowError::NotInitialized, "OrvelAds is not initialized"};
+    else if (onScreen_ || opening_)
+        failure = {OrvelAdsShowError::AlreadyShowing, "An ad is already showing"};
     else if (placement == placements_.end() || !fallbackLoaded_.contains(placementId))
         failure = {OrvelAdsShowError::NotReady, "Placement " + placementId + " is not ready"};
     else if (const auto& b = Fallback(placement->second); b.showFails)
@@ -456,9 +514,11 @@ void AdsCore::OrvelShow(const std::string& placementId, IOrvelAdsShowListener* l
     ListenerRef ref(listener);
     if (failure) {
         answers_.Soon([this, placementId, ref, failure] {
-            RaiseHere("orvel show-failure " + placementId + " " + OrvelAdsName(failure->first) + " " + failure->second,
+            RaiseHere("orvel show-failure " + placementId + " " + OrvelAdsName(failure->first) + " " +
+                          failure->second,
                       [&] {
-                          if (auto l = ref.Get()) l->OnOrvelAdsShowFailure(placementId, failure->first, failure->second);
+                          if (auto l = ref.Get())
+                              l->OnOrvelAdsShowFailure(placementId, failure->first, failure->second);
                       });
         });
         return;
@@ -467,7 +527,8 @@ void AdsCore::OrvelShow(const std::string& placementId, IOrvelAdsShowListener* l
     opening_ = true;
     OnScreen show;
     show.serial = ++lastShow_;
-    show.kind = placement->second == AdKind::Rewarded ? FullScreenKind::Rewarded : FullScreenKind::Interstitial;
+    show.kind =
+        placement->second == AdKind::Rewarded ? FullScreenKind::Rewarded : FullScreenKind::Interstitial;
     show.placementId = placementId;
     show.listener = ref;
     show.countdown = Fallback(placement->second).countdown;
@@ -492,13 +553,26 @@ AdsScreen AdsCore::Screen() const {
         }
         float x = (w - bw) / 2, y = 0;
         switch (v->position_) {
-            case AdPosition::Top: break;
-            case AdPosition::Bottom: y = h - bh; break;
-            case AdPosition::TopLeft: x = 0; break;
-            case AdPosition::TopRight: x = w - bw; break;
-            case AdPosition::BottomLeft: x = 0, y = h - bh; break;
-            case AdPosition::BottomRight: x = w - bw, y = h - bh; break;
-            case AdPosition::Center: y = (h - bh) / 2; break;
+            case AdPosition::Top:
+                break;
+            case AdPosition::Bottom:
+                y = h - bh;
+                break;
+            case AdPosition::TopLeft:
+                x = 0;
+                break;
+            case AdPosition::TopRight:
+                x = w - bw;
+                break;
+            case AdPosition::BottomLeft:
+                x = 0, y = h - bh;
+                break;
+            case AdPosition::BottomRight:
+                x = w - bw, y = h - bh;
+                break;
+            case AdPosition::Center:
+                y = (h - bh) / 2;
+                break;
         }
         screen.banners.push_back({v->id_, v->adUnitId_, {x, y, bw, bh}, "Test Ad"});
     }
@@ -510,12 +584,13 @@ AdsScreen AdsCore::Screen() const {
         ad.source = s.Fallback() ? s.placementId : s.ad->GetAdUnitID();
         ad.area = {0, 0, w, h};
         ad.label = "Test Ad";
-        ad.title = s.kind == FullScreenKind::Rewarded ? "Rewarded video"
+        ad.title = s.kind == FullScreenKind::Rewarded  ? "Rewarded video"
                    : s.kind == FullScreenKind::AppOpen ? "App open"
                                                        : "Interstitial";
         const double left = s.openedAt + s.countdown - host.RealTime();
         ad.countdown = s.watched || left <= 0 ? 0 : static_cast<int>(std::ceil(left - 1e-9));
-        const float size = static_cast<float>(kCloseButtonSize), margin = static_cast<float>(kCloseButtonMargin);
+        const float size = static_cast<float>(kCloseButtonSize),
+                    margin = static_cast<float>(kCloseButtonMargin);
         ad.closeButton = {w - size - margin, margin, size, size};
         ad.closeEnabled = CountdownOver();
         screen.fullScreen = ad;
@@ -526,15 +601,17 @@ AdsScreen AdsCore::Screen() const {
 bool AdsCore::ClickAt(float x, float y) {
     const auto screen = Screen();
     if (screen.fullScreen) {
-        if (screen.fullScreen->closeButton.Contains(x, y)) PressClose();
-        else Click();
+        if (screen.fullScreen->closeButton.Contains(x, y))
+            PressClose();
+        else
+            Click();
         return true;
     }
     for (auto it = screen.banners.rbegin(); it != screen.banners.rend(); ++it) {
         if (!it->rect.Contains(x, y)) continue;
         for (const auto& weak : banners_)
             if (auto v = weak.lock(); v && v->id_ == it->id)
-                Raise("banner#" + std::to_string(v->id_) + " clicked", [&] { v->OnAdClicked.Invoke(); });
+                Raise("banner-" + std::to_string(v->id_) + " clicked", [&] { v->OnAdClicked.Invoke(); });
         return true;
     }
     return false;

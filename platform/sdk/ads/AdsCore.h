@@ -31,7 +31,7 @@ const char* AdKindWord(AdKind kind);
 struct AdBehaviour {
     enum class Fill { Fill, NoFill, Error };
     Fill fill = Fill::Fill;
-    int errorCode = AdErrorCode::Internal;                              // primary network
+    int errorCode = AdErrorCode::Internal;                               // primary network
     OrvelAdsLoadError fallbackError = OrvelAdsLoadError::InternalError;  // fallback network
     std::string errorMessage;
     double latency = 0.0;

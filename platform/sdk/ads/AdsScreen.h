@@ -10,7 +10,7 @@
 namespace rh::sdk {
 
 struct BannerOnScreen {
-    int id = 0;  // the N of "banner#N" in the transcript
+    int id = 0;  // the N of "banner-N" in the transcript
     std::string adUnitId;
     ScreenRect rect;
     std::string label;  // "Test Ad"
@@ -25,7 +25,8 @@ struct FullScreenAdOnScreen {
     ScreenRect area;     // the whole screen
     std::string label;   // "Test Ad"
     std::string title;   // "Interstitial", "Rewarded video", "App open"
-    int countdown = 0;   // whole seconds until the close button works (and a rewarded ad is earned); 0 once over
+    int countdown =
+        0;  // whole seconds until the close button works (and a rewarded ad is earned); 0 once over
     ScreenRect closeButton;
     bool closeEnabled = false;
 };

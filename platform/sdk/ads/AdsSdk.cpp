@@ -25,8 +25,9 @@ AdsSdk::AdsSdk(SdkHost& host) : core_(std::make_shared<AdsCore>(host)) {
     [[maybe_unused]] const bool first = runningSdk.compare_exchange_strong(none, this);
     assert(first && "one ads SDK stand-in at a time");
     runningCore.store(core_.get());
-    ApplySettingsFile(host, "ads.cfg",
-                      [this](const std::vector<std::string>& args, std::string& error) { return HandleCommand(args, error); });
+    ApplySettingsFile(host, "ads.cfg", [this](const std::vector<std::string>& args, std::string& error) {
+        return HandleCommand(args, error);
+    });
 }
 
 AdsSdk::~AdsSdk() {

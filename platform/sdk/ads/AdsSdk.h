@@ -4,9 +4,11 @@
 // classes reach it. It talks to the game's process only through SdkHost.
 //
 // Behaviour. Every ad is a test creative. Loads answer `latency` seconds after the call (at least the next
-// frame) with an ad or an error; offline loads fail with a network error. Primary initialization completes
-// on a worker thread. A full-screen ad opens at the next frame after its show and puts the game in the
-// background (SetGameInForeground(false)) until it closes. Its countdown runs from the opening: when it is
+// frame) with an ad or an error; offline loads fail with a network error. Primary initialization works on
+// a worker thread; its completion callback runs on the SDK's event thread at the booked frame while the
+// main thread waits, and what it hands to the event executor runs on the main thread after it. A
+// full-screen ad opens at the next frame after its show and puts the game in the background
+// (SetGameInForeground(false)) until it closes. Its countdown runs from the opening: when it is
 // over the close button works and a rewarded ad is earned. The ad closes when the player presses the close
 // button (ClickAt, PressClose, `close`) or, if `autoclose` is set, by itself that long after opening, a
 // rewarded ad being earned first. On closing, `resume` chooses whether the game's return to the foreground
@@ -28,8 +30,10 @@
 //   primary init latency SECONDS
 //   primary init stall SECONDS    the init worker takes this much more wall time; headless transcripts must
 //                                 not change with it
-//   fallback KIND fill | nofill | error [ERROR [MESSAGE...]] | latency S | countdown S | showfail [MESSAGE...]
-//                 | showok         KIND: interstitial, rewarded or all; ERROR a load error word (internal-error)
+//   fallback KIND fill | nofill | error [ERROR [MESSAGE...]] | latency S | countdown S
+//                 | showfail [MESSAGE...] | showok
+//                                 KIND: interstitial, rewarded or all; ERROR a load error word such as
+//                                 internal-error or no-fill
 //   fallback init ok | fail [ERROR [MESSAGE...]] | latency SECONDS
 //   fallback supported on|off
 //   fallback placement ID interstitial|rewarded   a placement and its kind (Interstitial_Android and
@@ -38,19 +42,20 @@
 //   resume before|after
 //   close [completed|skipped|unknown]  the player closes the full-screen ad. The state is what the fallback
 //                                 network reports; without one it is completed once the countdown is over and
-//                                 skipped before. A primary rewarded ad closed before it was earned grants nothing.
+//                                 skipped before. A primary rewarded ad closed before it was earned grants
+//                                 nothing.
 //   skip                          close skipped
 //   earn                          the rewarded ad on screen is earned now (fallback: it will complete)
 //   click                         the player taps the full-screen ad
 //
 // Transcript (kind 'K'), calls and the answers they get:
 //   mobileads events-on-main-thread on|off      mobileads initialize      mobileads initialized
-//   banner#N create UNIT 320x50|smart|300x250 top|bottom|top-left|top-right|bottom-left|bottom-right|center
-//   banner#N load | loaded | load-failed CODE MESSAGE | show | hide | destroy | clicked
-//   interstitial#N load UNIT  (also rewarded#N, appopen#N)   interstitial#N loaded | load-failed CODE MESSAGE
-//   interstitial#N show | opened | impression | paid MICROS CURRENCY | clicked | closed | destroy
-//                | failed-to-open CODE MESSAGE             rewarded#N earned AMOUNT TYPE
-//   orvel initialize GAMEID test=on|off     orvel initialized | initialize-failed ERROR MESSAGE
+//   banner-N create UNIT 320x50|smart|300x250 top|bottom|top-left|top-right|bottom-left|bottom-right|center
+//   banner-N load | loaded | load-failed CODE MESSAGE | show | hide | destroy | clicked
+//   interstitial-N load UNIT  (also rewarded-N, appopen-N)   interstitial-N loaded | load-failed CODE MESSAGE
+//   interstitial-N show | opened | impression | paid MICROS CURRENCY | clicked | closed | destroy
+//                | failed-to-open CODE MESSAGE             rewarded-N earned AMOUNT TYPE
+//   orvel initialize game=GAMEID test=on|off    orvel initialized | initialize-failed ERROR MESSAGE
 //   orvel load PLACEMENT | loaded PLACEMENT | load-failed PLACEMENT ERROR MESSAGE
 //   orvel show PLACEMENT | show-start PLACEMENT | show-click PLACEMENT | show-failure PLACEMENT ERROR MESSAGE
 //              | show-complete PLACEMENT completed|skipped|unknown

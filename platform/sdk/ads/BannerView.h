@@ -39,7 +39,8 @@ public:
     AdEvent<const LoadAdError&> OnBannerAdLoadFailed;
     AdEvent<> OnAdClicked;
 
-    BannerView(Key, int id, std::string adUnitId, AdSize size, AdPosition position, std::weak_ptr<AdsCore> core);
+    BannerView(Key, int id, std::string adUnitId, AdSize size, AdPosition position,
+               std::weak_ptr<AdsCore> core);
 
 private:
     friend class AdsCore;

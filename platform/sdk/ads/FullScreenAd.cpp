@@ -15,10 +15,13 @@ AdKind KindOf(FullScreenKind kind) {
 }
 }  // namespace
 
-FullScreenAd::FullScreenAd(Key, FullScreenKind kind, int id, std::string adUnitId, std::weak_ptr<AdsCore> core)
+FullScreenAd::FullScreenAd(Key, FullScreenKind kind, int id, std::string adUnitId,
+                           std::weak_ptr<AdsCore> core)
     : kind_(kind), id_(id), adUnitId_(std::move(adUnitId)), core_(std::move(core)) {}
 
-std::string FullScreenAd::Name() const { return std::string(AdKindWord(KindOf(kind_))) + "#" + std::to_string(id_); }
+std::string FullScreenAd::Name() const {
+    return std::string(AdKindWord(KindOf(kind_))) + "-" + std::to_string(id_);
+}
 
 ResponseInfo FullScreenAd::GetResponseInfo() const {
     return ResponseInfo(std::string(AdKindWord(KindOf(kind_))) + "-" + std::to_string(id_), "TestAdapter");

@@ -30,7 +30,7 @@ public:
     const std::string& GetAdUnitID() const { return adUnitId_; }
     FullScreenKind Kind() const { return kind_; }
     int Id() const { return id_; }
-    // "interstitial#N", "rewarded#N" or "appopen#N", as in the transcript.
+    // "interstitial-N", "rewarded-N" or "appopen-N", as in the transcript.
     std::string Name() const;
 
     AdEvent<> OnAdFullScreenContentOpened;

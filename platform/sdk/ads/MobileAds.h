@@ -13,8 +13,9 @@ public:
     // default) they are raised on the SDK's own event thread while the main thread waits for them.
     static void SetRaiseAdEventsOnMainThread(bool on);
     static bool RaisesAdEventsOnMainThread();
-    // Starts initialization. onComplete runs on a worker thread of the SDK once it is done, every time this
-    // is called; work it hands to MobileAdsEventExecutor from there runs on the main thread at a fixed frame.
+    // Starts initialization. onComplete runs on a thread of the SDK, never the main thread, once it is done,
+    // every time this is called; work it hands to MobileAdsEventExecutor from there runs on the main thread
+    // right after it, at a fixed frame.
     static void Initialize(std::function<void(const InitializationStatus& status)> onComplete);
 };
 

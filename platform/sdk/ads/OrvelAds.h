@@ -9,8 +9,15 @@ namespace rh::sdk {
 
 enum class OrvelAdsInitializationError { InternalError, InvalidArgument, AdBlockerDetected };
 enum class OrvelAdsLoadError { InitializeFailed, InternalError, InvalidArgument, NoFill, Timeout };
-enum class OrvelAdsShowError { NotInitialized, NotReady, VideoPlayerError, InvalidArgument, NoConnection,
-                               AlreadyShowing, InternalError };
+enum class OrvelAdsShowError {
+    NotInitialized,
+    NotReady,
+    VideoPlayerError,
+    InvalidArgument,
+    NoConnection,
+    AlreadyShowing,
+    InternalError
+};
 enum class OrvelAdsShowCompletionState { Skipped, Completed, Unknown };
 
 // The words of transcripts and commands: "internal-error", "no-fill", "completed", ...
@@ -59,7 +66,8 @@ public:
                                        const std::string& message) = 0;
     virtual void OnOrvelAdsShowStart(const std::string& placementId) = 0;
     virtual void OnOrvelAdsShowClick(const std::string& placementId) = 0;
-    virtual void OnOrvelAdsShowComplete(const std::string& placementId, OrvelAdsShowCompletionState state) = 0;
+    virtual void OnOrvelAdsShowComplete(const std::string& placementId,
+                                        OrvelAdsShowCompletionState state) = 0;
 
 protected:
     ~IOrvelAdsShowListener() = default;
@@ -71,7 +79,8 @@ public:
     static bool isInitialized();
     static bool isSupported();
     // The listener (may be null) hears complete or failed.
-    static void Initialize(const std::string& gameId, bool testMode, IOrvelAdsInitializationListener* listener);
+    static void Initialize(const std::string& gameId, bool testMode,
+                           IOrvelAdsInitializationListener* listener);
     // Loads one ad into the placement; a later show uses it up.
     static void Load(const std::string& placementId, IOrvelAdsLoadListener* listener);
     // Shows the placement's loaded ad: show start, then show complete with how the player left it; or a

@@ -9,7 +9,8 @@ namespace rh::sdk {
 class RewardedAd final : public FullScreenAd {
 public:
     // onLoaded gets an ad or an error, never both.
-    using LoadCallback = std::function<void(std::shared_ptr<RewardedAd> ad, std::optional<LoadAdError> error)>;
+    using LoadCallback =
+        std::function<void(std::shared_ptr<RewardedAd> ad, std::optional<LoadAdError> error)>;
     static void Load(const std::string& adUnitId, const AdRequest& request, LoadCallback onLoaded);
 
     // userRewardEarnedCallback runs at most once, before the closed event, when the player earns the reward.

@@ -169,13 +169,13 @@ void ConsentSdk::Core::LoadForm(
             return;
         }
         auto form = std::make_shared<ConsentForm>(ConsentForm::Key{}, nextFormId++, weak_from_this());
-        K("consent form#" + std::to_string(form->Id()) + " loaded");
+        K("consent form-" + std::to_string(form->Id()) + " loaded");
         if (onLoaded) onLoaded(form, std::nullopt);
     });
 }
 
 void ConsentSdk::Core::ShowForm(ConsentForm& form, ConsentForm::Completion onDismissed) {
-    const std::string name = "consent form#" + std::to_string(form.Id());
+    const std::string name = "consent form-" + std::to_string(form.Id());
     K(name + " show");
     std::optional<FormError> error = showError;
     if (showing) error = FormError{FormErrorCode::InvalidOperation, "Another consent form is on screen."};
@@ -199,7 +199,7 @@ bool ConsentSdk::Core::Answer(ConsentChoice choice) {
     const char* word = choice == ConsentChoice::Consent   ? "consent"
                        : choice == ConsentChoice::Decline ? "decline"
                                                           : "none";
-    K("consent form#" + std::to_string(done.formId) + " dismissed " + word);
+    K("consent form-" + std::to_string(done.formId) + " dismissed " + word);
     if (choice != ConsentChoice::Dismiss) {
         answer = word;
         SetStatus(ConsentStatus::Obtained);

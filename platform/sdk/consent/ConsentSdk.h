@@ -27,9 +27,9 @@
 //
 // Transcript (kind 'K'): "consent update geography=eea test-devices=0 under-age=off",
 // "consent updated status=required form=available", "consent update-failed CODE MESSAGE",
-// "consent form load", "consent form#N loaded", "consent form load-failed CODE MESSAGE",
-// "consent form#N show", "consent form#N dismissed consent|decline|none",
-// "consent form#N show-failed CODE MESSAGE", "consent status STATUS" (forced), "consent reset".
+// "consent form load", "consent form-N loaded", "consent form load-failed CODE MESSAGE",
+// "consent form-N show", "consent form-N dismissed consent|decline|none",
+// "consent form-N show-failed CODE MESSAGE", "consent status STATUS" (forced), "consent reset".
 // Queries (status, availability, can-request-ads) are not written.
 #include <memory>
 #include <optional>
