@@ -4,6 +4,7 @@
 //   bot falls       every fall point of the running level in turn, each in a fresh load of the scene
 // Each runs frames until it is done and fails the script, naming the level file and the route step,
 // when the level cannot be played as its file says.
+#include <cstdio>
 #include <memory>
 
 #include "gameplay/GameContoller.h"
@@ -73,6 +74,9 @@ private:
         LevelSpec spec;
         glm::vec3 origin;
         if (!Running(spec, origin, error)) return false;
+        const std::string level = spec.file + " (" + spec.title + ")";
+        host_.Transcript('B', fallPoint < 0 ? "bot plays " + level
+                                            : "bot falls at fall point " + std::to_string(fallPoint) + " of " + level);
         LevelBot bot = fallPoint < 0 ? LevelBot::Play(host_.engine(), std::move(spec), origin)
                                      : LevelBot::Fall(host_.engine(), std::move(spec), origin, fallPoint);
         while (bot.BeforeFrame()) {
@@ -84,6 +88,10 @@ private:
             error = "bot: " + (bot.error().empty() ? std::string("stopped") : bot.error());
             return false;
         }
+        char seconds[32];
+        std::snprintf(seconds, sizeof seconds, "%.2f", bot.seconds());
+        host_.Transcript('B', fallPoint < 0 ? "bot finished " + level + " in " + seconds + " s"
+                                            : "bot fell at fall point " + std::to_string(fallPoint) + " and was caught");
         return true;
     }
 

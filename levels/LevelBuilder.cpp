@@ -3,13 +3,14 @@
 #include <cmath>
 #include <nlohmann/json.hpp>
 
+#include "levels/LevelGeometry.h"
+
 namespace levels {
 
 namespace {
 
 using nlohmann::json;
 
-// The trolley object is scaled down so that the ride's fixed 500-unit hop is a jump of two metres.
 constexpr float kTrolleyScale = 0.004f;
 constexpr float kCheckPointHeight = 3.0f;
 constexpr float kCheckPointDepth = 1.2f;
@@ -146,63 +147,64 @@ private:
     void Trolley(json& kids) const {
         const TrolleySpec& t = l_.trolley;
         const int last = static_cast<int>(t.track.size()) - 1;
-        json track = Object(N("Track"), glm::vec3(0.0f));
+        json track = Object(N("TrackPath"), glm::vec3(0.0f));
         track["children"] = json::array();
         for (int k = 0; k <= last; ++k)
-            track["children"].push_back(Object(N("Track_P" + std::to_string(k)), t.track[static_cast<size_t>(k)]));
+            track["children"].push_back(Object(N("W" + std::to_string(k)), t.track[static_cast<size_t>(k)]));
         kids.push_back(track);
 
-        // The rail bed everywhere but over the gaps.
-        auto inGap = [&](int k) {
-            for (const auto& g : t.gaps)
-                if (k >= g.from && k < g.to) return true;
-            return false;
-        };
-        for (int k = 0; k < last; ++k) {
-            if (inGap(k)) continue;
-            const glm::vec3 a = t.track[static_cast<size_t>(k)], b = t.track[static_cast<size_t>(k) + 1];
-            const glm::vec3 d = b - a;
+        // The rail bed, solid, so that a rider put back on the track stands on it.
+        int bed = 0;
+        for (const RailBed& r : RailBeds(t)) {
+            const glm::vec3 d = r.b - r.a;
             const float yaw = glm::degrees(std::atan2(d.x, d.z));
             const float pitch = -glm::degrees(std::atan2(d.y, glm::length(glm::vec2(d.x, d.z))));
-            json rail = Object(N("Rail" + std::to_string(k)), (a + b) * 0.5f - glm::vec3(0.0f, 0.1f, 0.0f));
+            json rail = Object(N("RailBed" + std::to_string(bed++)), (r.a + r.b) * 0.5f - glm::vec3(0.0f, kRailBedDepth * 0.5f, 0.0f));
             rail["rotation"] = {pitch, yaw, 0.0f};
-            // Solid, so that a rider put back on the track stands on it.
-            const glm::vec3 size(1.6f, 0.2f, glm::length(d) + 0.1f);
+            const glm::vec3 size(kRailBedWidth, kRailBedDepth, glm::length(d) + 0.05f);
             rail["components"] = {Component("BoxCollider", {{"size", Vec(size)}}), Mesh("Box", l_.look.rail, size)};
             kids.push_back(rail);
         }
 
+        const std::string trolley = TrolleyName(l_.index), ride = RideName(l_.index), hop = RideButtonName(l_.index);
         json events = json::array();
-        const std::string trolley = TrolleyName(l_.index);
         for (const auto& g : t.gaps) {
-            events.push_back({{"waypoint", g.from}, {"calls", {Call(trolley, "TrollyContoller", "JumpStartWayPoint")}}});
-            events.push_back({{"waypoint", g.to}, {"calls", {Call(trolley, "TrollyContoller", "JumpEndPoint")}}});
+            events.push_back({{"waypoint", g.from}, {"calls", {Call(ride, "TrollyContoller", "JumpStartWayPoint")}}});
+            events.push_back({{"waypoint", g.to}, {"calls", {Call(ride, "TrollyContoller", "JumpEndPoint")}}});
         }
-        events.push_back({{"waypoint", last}, {"calls", {Call(trolley, "TrollyContoller", "lastPoint")}}});
+        events.push_back(
+            {{"waypoint", last}, {"calls", {Call(ride, "TrollyContoller", "lastPoint"), Call(hop, "PanelSwitch", "Hide")}}});
 
+        // Scaled down so the ride's 500-unit hop is two metres; the body scales back up to metres.
         const float s = kTrolleyScale;
         const glm::vec3 d = t.track[1] - t.track[0];
         json o = Object(trolley, t.track[0]);
         o["rotation"] = Yaw(glm::degrees(std::atan2(d.x, d.z)));
         o["scale"] = Vec(glm::vec3(s));
+        // The boarding area: over the body, so the player is aboard when it triggers.
+        const glm::vec3 board(kBodySize.x - 0.4f, 2.0f, kBodySize.z - 0.8f);
         o["components"] = {
-            Trigger(glm::vec3(2.0f, 2.4f, 2.6f) / s, glm::vec3(0.0f, 1.2f, 0.0f) / s),
-            Component("Rigidbody", {{"isKinematic", true}}),
-            Component("PathFollower", {{"path", Ref(N("Track"))}, {"speed", t.speed}, {"events", events}}),
+            Component("Rigidbody", {{"isKinematic", true}, {"mass", 40}}),
+            Trigger(board / s, glm::vec3(0.0f, kBodySize.y + 1.0f, 0.0f) / s),
             Component("TrollerChildCollider", {{"Player", Ref("Character")}, {"PlayerCamera", Ref("CameraInGame")}}),
-            Component("TrollyContoller",
-                      {{"Player", Ref("Character")}, {"PlayerCamera", Ref("CameraInGame")}, {"Trolley", Ref(trolley)}}),
+            Component("PlayerTrigger", {{"onEnter", {Call(hop, "PanelSwitch", "Show")}}}),
+            Component("PathFollower", {{"path", Ref(N("TrackPath"))}, {"speed", t.speed}, {"events", events}}),
         };
-        // Child 0, the body that hops and carries the rider.
-        json body{{"name", trolley + "_Body"}};
-        body["components"] = {Component("BoxCollider", {{"size", Vec(glm::vec3(1.6f, 0.5f, 2.2f) / s)},
-                                                        {"center", Vec(glm::vec3(0.0f, 0.25f, 0.0f) / s)}}),
+        // Child 0, the body that hops and carries the rider on its top.
+        json body{{"name", trolley + "Body"}, {"scale", Vec(glm::vec3(1.0f / s))}};
+        const glm::vec3 centre(0.0f, kBodySize.y * 0.5f, 0.0f);
+        body["components"] = {Component("BoxCollider", {{"size", Vec(kBodySize)}, {"center", Vec(centre)}}),
                               Component("MeshRenderer", {{"mesh", "Trolley"},
                                                          {"color", Colour(l_.look.platform)},
-                                                         {"size", Vec(glm::vec3(1.6f, 0.5f, 2.2f) / s)},
-                                                         {"offset", Vec(glm::vec3(0.0f, 0.25f, 0.0f) / s)}})};
+                                                         {"size", Vec(kBodySize)},
+                                                         {"offset", Vec(centre)}})};
         o["children"] = {body};
         kids.push_back(o);
+
+        json controller{{"name", ride}};
+        controller["components"] = {Component(
+            "TrollyContoller", {{"Player", Ref("Character")}, {"PlayerCamera", Ref("CameraInGame")}, {"Trolley", Ref(trolley)}})};
+        kids.push_back(controller);
     }
 
     json Decor(size_t i) const {
@@ -289,14 +291,16 @@ private:
         kids.push_back(title);
 
         if (l_.trolley.present) {
-            json hop{{"name", RideButtonName(l_.index)}};
-            hop["components"] = {Rect({1.0f, 0.0f}, {-200.0f, 460.0f}, {200.0f, 200.0f}),
-                                 Component("Image", {{"color", "#ffb347"}, {"cornerRadius", 100}}),
+            // Shown while the trolley carries the player.
+            json hop{{"name", RideButtonName(l_.index)}, {"active", false}};
+            hop["components"] = {Rect({1.0f, 0.0f}, {-200.0f, 470.0f}, {220.0f, 150.0f}),
+                                 Component("Image", {{"color", "#ff9f0a"}}),
                                  Component("Button", {{"onClick",
-                                                       {{{"target", Ref(TrolleyName(l_.index))},
+                                                       {{{"target", Ref(RideName(l_.index))},
                                                          {"component", "TrollyContoller"},
                                                          {"op", "Jump"},
-                                                         {"arg", true}}}}})};
+                                                         {"arg", true}}}}}),
+                                 Component("PanelSwitch")};
             hop["children"] = {Label(N("HopLabel"), "HOP", 40, "#202020")};
             kids.push_back(hop);
         }
@@ -342,6 +346,7 @@ std::string LevelPrefix(int index) { return "L" + std::to_string(index) + "_"; }
 std::string CheckPointId(int index, int k) { return LevelPrefix(index) + "CP" + std::to_string(k); }
 std::string PlatformName(int index, const std::string& id) { return LevelPrefix(index) + id; }
 std::string TrolleyName(int index) { return LevelPrefix(index) + "Trolley"; }
+std::string RideName(int index) { return LevelPrefix(index) + "Ride"; }
 std::string RideButtonName(int index) { return LevelPrefix(index) + "HopBtn"; }
 
 glm::vec3 DefaultOrigin(int index) { return glm::vec3(500.0f * static_cast<float>(index), 0.0f, 0.0f); }

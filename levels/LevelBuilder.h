@@ -15,8 +15,16 @@ std::string StartPointName(int index);        // "StartPoint3"
 std::string LevelPrefix(int index);           // "L3_": every other object of the level starts with it
 std::string CheckPointId(int index, int k);   // "L3_CP2" (the last one is named "FinalPoint")
 std::string PlatformName(int index, const std::string& id);
-std::string TrolleyName(int index);
+std::string TrolleyName(int index);     // its child 0 is the body the rider stands on
+std::string RideName(int index);        // the object with the ride's controller
 std::string RideButtonName(int index);
+
+// The trolley's body: a rider stands on its top, which is flush with the ground where it is boarded.
+inline constexpr glm::vec3 kBodySize{2.4f, 0.6f, 3.4f};
+// The solid bed under the track outside its gaps: its top is the track.
+inline constexpr float kRailBedWidth = 3.0f;
+inline constexpr float kRailBedDepth = 0.4f;
+inline constexpr float kRailBedCutBeforeGap = 2.0f;  // half a body and a little more
 
 // Where a level stands in the scene when the scene does not say: far enough from its neighbours that
 // nothing of one is seen from another.

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "levels/LevelBuilder.h"
+
 namespace levels {
 
 namespace {
@@ -23,19 +25,26 @@ glm::vec3 PlatformPlace(const LevelSpec& level, const PlatformSpec& p, int befor
 
 }  // namespace
 
-std::vector<Block> RailBeds(const TrolleySpec& trolley) {
-    std::vector<Block> beds;
+std::vector<RailBed> RailBeds(const TrolleySpec& trolley) {
+    std::vector<RailBed> beds;
     if (!trolley.present) return beds;
     for (size_t k = 0; k + 1 < trolley.track.size(); ++k) {
         const int seg = static_cast<int>(k);
         const bool gap = std::any_of(trolley.gaps.begin(), trolley.gaps.end(),
                                      [&](const TrackGap& g) { return seg >= g.from && seg < g.to; });
         if (gap) continue;
-        const glm::vec3 a = trolley.track[k], b = trolley.track[k + 1];
-        Block bed;
-        bed.at = (a + b) * 0.5f - glm::vec3(0.0f, 0.1f, 0.0f);
-        bed.size = glm::vec3(std::abs(b.x - a.x) + 1.6f, std::abs(b.y - a.y) + 0.2f, std::abs(b.z - a.z) + 1.6f);
-        bed.place = trolley.place + ".track[" + std::to_string(k) + "]";
+        const bool beforeGap = std::any_of(trolley.gaps.begin(), trolley.gaps.end(),
+                                           [&](const TrackGap& g) { return seg + 1 == g.from; });
+        glm::vec3 a = trolley.track[k], b = trolley.track[k + 1];
+        const float length = glm::distance(a, b);
+        if (beforeGap) b = a + (b - a) * std::max(0.0f, (length - kRailBedCutBeforeGap) / length);
+        RailBed bed{a, b, {}};
+        bed.box.at = (a + b) * 0.5f - glm::vec3(0.0f, kRailBedDepth * 0.5f, 0.0f);
+        // The box around the bed, its width across the segment's direction.
+        const glm::vec2 along = glm::normalize(glm::vec2(b.x - a.x, b.z - a.z) + glm::vec2(1e-6f));
+        bed.box.size = glm::vec3(std::abs(b.x - a.x) + kRailBedWidth * std::abs(along.y), std::abs(b.y - a.y) + kRailBedDepth,
+                                 std::abs(b.z - a.z) + kRailBedWidth * std::abs(along.x));
+        bed.box.place = trolley.place + ".track[" + std::to_string(k) + "]";
         beds.push_back(bed);
     }
     return beds;
@@ -49,7 +58,7 @@ std::optional<float> SolidTopUnder(const LevelSpec& level, float x, float z, flo
         if (top <= below + 1e-4f && (!best || top > *best)) best = top;
     };
     for (const Block& b : level.ground) consider(b);
-    for (const Block& b : RailBeds(level.trolley)) consider(b);
+    for (const RailBed& b : RailBeds(level.trolley)) consider(b.box);
     return best;
 }
 
@@ -84,7 +93,7 @@ std::vector<RoutePoint> RouteLine(const LevelSpec& level) {
                 break;
             case StepKind::Ride:
                 for (size_t k = 0; k < level.trolley.track.size(); ++k)
-                    line.push_back({level.trolley.track[k] + glm::vec3(0.0f, 0.5f, 0.0f), step, k > 0});
+                    line.push_back({level.trolley.track[k] + glm::vec3(0.0f, kBodySize.y, 0.0f), step, k > 0});
                 break;
             default:
                 break;

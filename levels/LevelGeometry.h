@@ -14,8 +14,14 @@ std::optional<float> SolidTopUnder(const LevelSpec& level, float x, float z, flo
 // Whether a fall zone lies under (x, z), lower than `above`.
 bool FallZoneUnder(const LevelSpec& level, float x, float z, float above);
 
-// Where the rail bed of the trolley track lies: one box per track segment outside the gaps.
-std::vector<Block> RailBeds(const TrolleySpec& trolley);
+// The solid bed under the trolley track: a piece per track segment outside the gaps, its top along the
+// segment from a to b. Before a gap the bed stops short, so a trolley that derails there drops with its
+// rider. `box` is the box around it.
+struct RailBed {
+    glm::vec3 a, b;
+    Block box;
+};
+std::vector<RailBed> RailBeds(const TrolleySpec& trolley);
 
 // The route as a walked line: the start, then each point the player heads for (a platform's boarding
 // and riding, and the trolley's track, put in where the route takes them). `step` is the route step
