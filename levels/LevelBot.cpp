@@ -277,7 +277,7 @@ bool LevelBot::RideStep() {
                 leftAt_ = frames_;
                 ++hopsDone_;
             } else if (!tapHeld_ && !tapLifted_) {
-                Tap(RideButtonName(level_.index));
+                Tap(RideButtonName(level_));
                 ++hopsDone_;
             }
         }

@@ -15,6 +15,10 @@ constexpr float kTrolleyScale = 0.004f;
 constexpr float kCheckPointHeight = 3.0f;
 constexpr float kCheckPointDepth = 1.2f;
 
+// "Fall", "Fall1", "Fall2": the first of a kind goes by its plain name, which is what the scene's own
+// scripts reach most levels' single fall zone and pickup by.
+std::string Numbered(const char* kind, size_t i) { return i == 0 ? std::string(kind) : kind + std::to_string(i); }
+
 json Vec(const glm::vec3& v) { return json::array({v.x, v.y, v.z}); }
 json Colour(const glm::vec4& c) { return json::array({c.r, c.g, c.b, c.a}); }
 json Ref(const std::string& name) { return json{{"ref", name}}; }
@@ -112,14 +116,14 @@ private:
 
     json FallZone(size_t i) const {
         const Block& b = l_.fallZones[i];
-        json o = Object(N("Fall" + std::to_string(i)), b.at);
+        json o = Object(N(Numbered("Fall", i)), b.at);
         o["components"] = {Component("BoxCollider", {{"isTrigger", true}, {"size", Vec(b.size)}}),
                            Component("CharacterfallCollide")};
         return o;
     }
 
     json Pickup(size_t i) const {
-        json o = Object(N("Health" + std::to_string(i)), l_.pickups[i].at);
+        json o = Object(N(Numbered("Health", i)), l_.pickups[i].at);
         o["components"] = {Component("SphereCollider", {{"isTrigger", true}, {"radius", 0.8}}),
                            Component("HealthPicked"),
                            Mesh("Sphere", glm::vec4(1.0f, 0.23f, 0.42f, 1.0f), glm::vec3(0.8f))};
@@ -166,7 +170,7 @@ private:
             kids.push_back(rail);
         }
 
-        const std::string trolley = TrolleyName(l_.index), ride = RideName(l_.index), hop = RideButtonName(l_.index);
+        const std::string trolley = TrolleyName(l_.index), ride = RideName(l_.index), hop = RideButtonName(l_);
         json events = json::array();
         for (const auto& g : t.gaps) {
             events.push_back({{"waypoint", g.from}, {"calls", {Call(ride, "TrollyContoller", "JumpStartWayPoint")}}});
@@ -290,9 +294,9 @@ private:
                                Component("KeyframeAnimator", {{"states", {"Show"}}, {"clips", {fade}}})};
         kids.push_back(title);
 
-        if (l_.trolley.present) {
+        if (l_.trolley.present && l_.trolley.button.empty()) {
             // Shown while the trolley carries the player.
-            json hop{{"name", RideButtonName(l_.index)}, {"active", false}};
+            json hop{{"name", RideButtonName(l_)}, {"active", false}};
             hop["components"] = {Rect({1.0f, 0.0f}, {-200.0f, 470.0f}, {220.0f, 150.0f}),
                                  Component("Image", {{"color", "#ff9f0a"}}),
                                  Component("Button", {{"onClick",
@@ -347,7 +351,9 @@ std::string CheckPointId(int index, int k) { return LevelPrefix(index) + "CP" + 
 std::string PlatformName(int index, const std::string& id) { return LevelPrefix(index) + id; }
 std::string TrolleyName(int index) { return LevelPrefix(index) + "Trolley"; }
 std::string RideName(int index) { return LevelPrefix(index) + "Ride"; }
-std::string RideButtonName(int index) { return LevelPrefix(index) + "HopBtn"; }
+std::string RideButtonName(const LevelSpec& level) {
+    return level.trolley.button.empty() ? LevelPrefix(level.index) + "HopBtn" : level.trolley.button;
+}
 
 glm::vec3 DefaultOrigin(int index) { return glm::vec3(500.0f * static_cast<float>(index), 0.0f, 0.0f); }
 

@@ -17,7 +17,8 @@ std::string CheckPointId(int index, int k);   // "L3_CP2" (the last one is named
 std::string PlatformName(int index, const std::string& id);
 std::string TrolleyName(int index);     // its child 0 is the body the rider stands on
 std::string RideName(int index);        // the object with the ride's controller
-std::string RideButtonName(int index);
+// The hop button shown during the ride: the scene's own when the level names one, else the level's.
+std::string RideButtonName(const LevelSpec& level);
 
 // The trolley's body: a rider stands on its top, which is flush with the ground where it is boarded.
 inline constexpr glm::vec3 kBodySize{2.4f, 0.6f, 3.4f};

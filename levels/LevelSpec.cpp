@@ -183,7 +183,7 @@ PlatformSpec ReadPlatform(const Node& n) {
 }
 
 TrolleySpec ReadTrolley(const Node& n) {
-    n.OnlyKeys({"track", "speed", "gaps"});
+    n.OnlyKeys({"track", "speed", "gaps", "button"});
     TrolleySpec t;
     t.present = true;
     for (const Node& p : n.Member("track").Items()) t.track.push_back(p.Vec3());
@@ -197,6 +197,7 @@ TrolleySpec ReadTrolley(const Node& n) {
         if (!t.gaps.empty() && gap.from <= t.gaps.back().to) g.Member("from").Fail("gaps follow each other along the track");
         t.gaps.push_back(gap);
     }
+    if (n.Has("button")) t.button = n.Member("button").Name();
     t.place = n.place();
     return t;
 }

@@ -65,6 +65,7 @@ struct TrolleySpec {
     std::vector<glm::vec3> track;  // waypoints, level coordinates, on the rail top
     float speed = 8.0f;
     std::vector<TrackGap> gaps;
+    std::string button;  // a button of the scene to hop with; empty: the level makes its own
     std::string place;
 };
 
