@@ -5,6 +5,8 @@
 
 #include "gameplay/GameContoller.h"
 #include "levels/LevelBuilder.h"
+#include "levels/LevelExpander.h"
+#include "levels/LevelInfo.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Input.h"
 #include "platform/engine/PlayerPrefs.h"
@@ -103,9 +105,17 @@ glm::vec3 LevelBot::CharacterAt() const {
 }
 
 rh::GameObject* LevelBot::Object(const std::string& name) const {
-    for (auto& o : engine_.objects())
-        if (!o->destroyed() && o->activeInHierarchy() && o->name == name) return o.get();
-    return nullptr;
+    // Looked up once and kept: the bot asks every frame, and a scene holds a few thousand objects.
+    auto& known = objects_[name];
+    if (!known || !known->activeInHierarchy()) {
+        known = nullptr;
+        for (auto& o : engine_.objects())
+            if (!o->destroyed() && o->activeInHierarchy() && o->name == name) {
+                known = o.get();
+                break;
+            }
+    }
+    return known.get();
 }
 
 void LevelBot::Steer(glm::vec3 direction) {
@@ -147,12 +157,13 @@ bool LevelBot::Failed() const { return GameManager::Instance().gameover; }
 bool LevelBot::Won() const {
     if (level_.kind == LevelKind::Tutorial)
         return rh::PlayerPrefs::GetInt("DemoPlayed") == 1 && !GameManager::Instance().DemoLevel;
-    rh::GameObject* root = nullptr;
-    for (auto& o : engine_.objects())
-        if (!o->destroyed() && o->activeInHierarchy() && o->name == LevelObjectName(level_.index)) root = o.get();
-    rh::GameObject* final = root ? root->FindChild("FinalPoint") : nullptr;
-    auto* trigger = final ? final->GetComponent<rh::BoxCollider>() : nullptr;
-    return trigger && !trigger->enabled() && GameManager::Instance().win;
+    // The last checkpoint has been collected (its trigger is switched off) and the controller has the win.
+    if (!finalTrigger_) {
+        rh::GameObject* root = Object(LevelObjectName(level_.index));
+        rh::GameObject* final = root ? root->FindChild("FinalPoint") : nullptr;
+        finalTrigger_ = final ? final->GetComponent<rh::BoxCollider>() : nullptr;
+    }
+    return finalTrigger_ && !finalTrigger_->enabled() && GameManager::Instance().win;
 }
 
 bool LevelBot::FallingHere() const {
@@ -231,6 +242,7 @@ bool LevelBot::RunStep() {
             return stepFrames_ + 1 < s.frames;
         case StepKind::WaitActive:
             Stand();
+            if (stepFrames_ % 6 != 0) return true;  // a look ten times a second is plenty
             return Object(s.name) == nullptr;
         case StepKind::FallHere:
             if (!FallingHere()) return false;
@@ -341,6 +353,45 @@ void LevelBot::AfterFrame() {
     } else if (frames_ - lastFrame_ > std::llround(kOutcomeWait * kFps)) {
         Finish(Where() + (fallPoint_ < 0 ? ": the route ended without a win" : ": the route ended before the fall point"));
     }
+}
+
+bool RunningLevel(rh::Engine& engine, LevelSpec& spec, glm::vec3& origin, std::string& error) {
+    GameContoller* controller = GameContoller::Instance.get();
+    const int index = GameManager::Instance().CurrentLevel;
+    if (!controller || !controller->Levels.Has(index) || !controller->Levels[index]) {
+        error = "no level is running";
+        return false;
+    }
+    rh::GameObject& root = *controller->Levels[index];
+    auto* info = root.GetComponent<LevelInfo>();
+    if (!info) {
+        error = "level " + std::to_string(index) + " was not built from a level file";
+        return false;
+    }
+    LoadedLevel level = FindLevel(engine, info->file);
+    if (!level.ok) {
+        error = level.error;
+        return false;
+    }
+    spec = std::move(level.spec);
+    origin = root.transform.position();
+    return true;
+}
+
+BotRun RunBot(rh::Engine& engine, const std::function<void()>& tick, int fallPoint) {
+    BotRun run;
+    glm::vec3 origin;
+    if (!RunningLevel(engine, run.level, origin, run.error)) return run;
+    LevelBot bot = fallPoint < 0 ? LevelBot::Play(engine, run.level, origin) : LevelBot::Fall(engine, run.level, origin, fallPoint);
+    while (bot.BeforeFrame()) {
+        tick();
+        bot.AfterFrame();
+        if (engine.quitRequested()) break;
+    }
+    run.ok = bot.succeeded();
+    run.error = bot.succeeded() ? std::string() : bot.error().empty() ? std::string("stopped") : bot.error();
+    run.seconds = bot.seconds();
+    return run;
 }
 
 }  // namespace levels

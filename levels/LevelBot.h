@@ -4,7 +4,9 @@
 // on-screen buttons, sprint held on its key), so that a test proves the level can be won as it is
 // built. In a fall test it leaves the route at one of the level's fall points and checks that a fall
 // zone catches the player.
+#include <functional>
 #include <glm/glm.hpp>
+#include <map>
 #include <string>
 
 #include "levels/LevelGeometry.h"
@@ -14,6 +16,7 @@
 namespace rh {
 class Engine;
 class GameObject;
+class BoxCollider;
 }  // namespace rh
 
 namespace levels {
@@ -80,6 +83,21 @@ private:
     bool boarded_ = false;
     bool finished_ = false;
     std::string error_;
+    mutable std::map<std::string, rh::Ref<rh::GameObject>> objects_;
+    mutable rh::Ref<rh::BoxCollider> finalTrigger_;
 };
+
+// The level the gameplay scene runs, as the bot plays it: its level file and where the level stands.
+bool RunningLevel(rh::Engine& engine, LevelSpec& spec, glm::vec3& origin, std::string& error);
+
+struct BotRun {
+    bool ok = false;
+    std::string error;
+    LevelSpec level;
+    double seconds = 0.0;  // game seconds the run took
+};
+// Plays the running level (fallPoint < 0) or falls at one of its fall points, calling `tick` for each
+// frame, until the bot is done.
+BotRun RunBot(rh::Engine& engine, const std::function<void()>& tick, int fallPoint = -1);
 
 }  // namespace levels

@@ -1,6 +1,10 @@
 #include "levels/LevelExpander.h"
 
+#include <map>
+#include <optional>
+#include <mutex>
 #include <nlohmann/json.hpp>
+#include <tuple>
 
 #include "levels/LevelBuilder.h"
 #include "platform/engine/Engine.h"
@@ -28,6 +32,23 @@ LoadedLevel FindLevel(const rh::Engine& engine, const std::string& name) {
     return out;
 }
 
+namespace {
+
+// Every attempt at a level loads the gameplay scene again: a level file that has not changed since it
+// was last built gives the same entries, so they are kept, keyed by the file's path, size and time.
+struct Built {
+    std::string entries;
+};
+// path, size, time, whether the scene gives the origin, the origin
+using BuildKey = std::tuple<std::string, std::uintmax_t, std::filesystem::file_time_type, bool, float, float, float>;
+std::mutex builtMutex;
+std::map<BuildKey, Built>& BuiltLevels() {
+    static std::map<BuildKey, Built> built;
+    return built;
+}
+
+}  // namespace
+
 std::string ExpandLevelEntry(const rh::Engine& engine, const std::string& entryJson, std::string& error) {
     using nlohmann::json;
     const json entry = json::parse(entryJson, nullptr, false);
@@ -45,20 +66,43 @@ std::string ExpandLevelEntry(const rh::Engine& engine, const std::string& entryJ
         error = "a level entry needs \"file\": the level's name";
         return {};
     }
-    LoadedLevel level = FindLevel(engine, file->get<std::string>());
-    if (!level.ok) {
-        error = level.error;
-        return {};
-    }
-    glm::vec3 origin = DefaultOrigin(level.spec.index);
+    std::optional<glm::vec3> origin;
     if (auto o = entry.find("origin"); o != entry.end()) {
         if (!o->is_array() || o->size() != 3 || !(*o)[0].is_number() || !(*o)[1].is_number() || !(*o)[2].is_number()) {
             error = "\"origin\" is three numbers [x, y, z]";
             return {};
         }
-        origin = {(*o)[0].get<float>(), (*o)[1].get<float>(), (*o)[2].get<float>()};
+        origin = glm::vec3((*o)[0].get<float>(), (*o)[1].get<float>(), (*o)[2].get<float>());
     }
-    return BuildLevelEntries(level.spec, origin);
+    const std::string name = file->get<std::string>();
+    std::optional<BuildKey> key;
+    if (IsSafeLevelName(name))
+        for (const auto& dir : engine.settings().sceneDirs) {
+            const auto path = LevelsDirBeside(dir) / (name + ".json");
+            std::error_code ec;
+            const auto size = std::filesystem::file_size(path, ec);
+            if (ec) continue;
+            const auto time = std::filesystem::last_write_time(path, ec);
+            if (ec) continue;
+            const glm::vec3 o = origin.value_or(glm::vec3(0.0f));
+            key = BuildKey{path.string(), size, time, origin.has_value(), o.x, o.y, o.z};
+            break;
+        }
+    if (key) {
+        std::lock_guard lock(builtMutex);
+        if (auto it = BuiltLevels().find(*key); it != BuiltLevels().end()) return it->second.entries;
+    }
+    LoadedLevel level = FindLevel(engine, name);
+    if (!level.ok) {
+        error = level.error;
+        return {};
+    }
+    std::string entries = BuildLevelEntries(level.spec, origin.value_or(DefaultOrigin(level.spec.index)));
+    if (key) {
+        std::lock_guard lock(builtMutex);
+        BuiltLevels()[*key] = Built{entries};
+    }
+    return entries;
 }
 
 namespace {

@@ -427,6 +427,35 @@ std::vector<std::string> ValidateLevelSet(const std::vector<LabelledLevel>& leve
     return out;
 }
 
+namespace {
+
+const nlohmann::json* FindNamed(const nlohmann::json& list, const std::string& name) {
+    for (const auto& o : list) {
+        if (o.value("name", "") == name) return &o;
+        if (o.contains("children") && o["children"].is_array())
+            if (const auto* found = FindNamed(o["children"], name)) return found;
+    }
+    return nullptr;
+}
+
+// Whether a scene object's button click calls this operation with this argument (on this target).
+bool Calls(const nlohmann::json& object, const char* component, const char* op, const nlohmann::json& arg,
+           const std::string& target = {}) {
+    using nlohmann::json;
+    for (const json& c : object.value("components", json::array())) {
+        if (c.value("type", "") != "Button") continue;
+        for (const json& b : c.value("fields", json::object()).value("onClick", json::array())) {
+            const bool targetOk = target.empty() || b.value("target", json::object()).value("ref", "") == target;
+            if (b.value("component", "") == component && b.value("op", "") == op && b.contains("arg") && b["arg"] == arg &&
+                targetOk)
+                return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
 std::vector<std::string> ValidateScene(const std::string& sceneText, const std::string& sceneLabel,
                                        const std::vector<LabelledLevel>& levels) {
     using nlohmann::json;
@@ -454,28 +483,24 @@ std::vector<std::string> ValidateScene(const std::string& sceneText, const std::
     walk(scene["objects"], sceneLabel + ": objects");
     for (const auto& l : levels)
         if (!used.count(l.spec.file)) out.push_back(sceneLabel + ": objects: the level \"" + l.spec.file + "\" is not placed");
-    if (!tutorial) return out;
     // A taught button must tell the tutorial driver its own step, or using it never moves the tutorial on.
-    std::function<void(const json&)> buttons = [&](const json& list) {
-        for (const json& o : list) {
-            const std::string name = o.value("name", "");
-            for (size_t k = 0; k < tutorial->tutorial.size(); ++k) {
-                const TutorialStep& t = tutorial->tutorial[k];
-                if (t.teach != "button" || t.button != name) continue;
-                bool told = false;
-                for (const json& c : o.value("components", json::array()))
-                    if (c.value("type", "") == "Button")
-                        for (const json& b : c.value("fields", json::object()).value("onClick", json::array()))
-                            if (b.value("op", "") == "ShowNextBtn" && b.value("component", "") == "DemoLevelManager")
-                                told = told || (b.contains("arg") && b["arg"] == static_cast<int>(k));
-                if (!told)
-                    out.push_back(sceneLabel + ": " + name + ": the tutorial teaches it at step " + std::to_string(k) +
-                                  ", so its click must call DemoLevelManager.ShowNextBtn " + std::to_string(k));
-            }
-            if (o.contains("children") && o["children"].is_array()) buttons(o["children"]);
+    if (tutorial)
+        for (size_t k = 0; k < tutorial->tutorial.size(); ++k) {
+            const TutorialStep& t = tutorial->tutorial[k];
+            if (t.teach != "button") continue;
+            const json* button = FindNamed(scene["objects"], t.button);
+            if (!button || !Calls(*button, "DemoLevelManager", "ShowNextBtn", json(static_cast<int>(k))))
+                out.push_back(sceneLabel + ": " + t.button + ": the tutorial teaches it at step " + std::to_string(k) +
+                              ", so its click must call DemoLevelManager.ShowNextBtn " + std::to_string(k));
         }
-    };
-    buttons(scene["objects"]);
+    // A ride that hops with a button of the scene needs that button to hop this level's trolley.
+    for (const auto& l : levels) {
+        if (!used.count(l.spec.file) || l.spec.trolley.button.empty()) continue;
+        const json* button = FindNamed(scene["objects"], l.spec.trolley.button);
+        if (!button || !Calls(*button, "TrollyContoller", "Jump", json(true), RideName(l.spec.index)))
+            out.push_back(sceneLabel + ": " + l.spec.trolley.button + ": " + l.spec.file + " hops with it, so its click must call " +
+                          RideName(l.spec.index) + "'s TrollyContoller.Jump true");
+    }
     return out;
 }
 
