@@ -2,6 +2,8 @@
 
 #include <glm/glm.hpp>
 
+#include "platform/engine/Engine.h"
+#include "platform/engine/GameObject.h"
 #include "platform/engine/Input.h"
 
 RH_REGISTER(ControlUsed);
@@ -10,8 +12,16 @@ void ControlUsed::Bind(rh::Binder<ControlUsed>& b) {
     b.Field("control", &ControlUsed::control).Field("threshold", &ControlUsed::threshold).Field("onUsed", &ControlUsed::onUsed);
 }
 
+void ControlUsed::Awake() {
+    if (control != "stick" && control != "camera") {
+        gameObject().engine().LogError("ControlUsed on '" + gameObject().name + "' watches \"" + control +
+                                       "\": it watches \"stick\" or \"camera\"");
+        fired_ = true;
+    }
+}
+
 void ControlUsed::Update() {
-    if (fired_) return;
+    if (fired_ || (control != "stick" && control != "camera")) return;
     const glm::vec2 input = control == "camera" ? rh::Input::LookDelta() : rh::Input::Stick();
     if (glm::length(input) < threshold) return;
     fired_ = true;

@@ -13,6 +13,7 @@ public:
     float threshold = 0.2f;         // stick deflection, or camera drag in pixels, that counts as use
     std::vector<rh::Binding> onUsed;
 
+    void Awake() override;
     void OnEnable() override { fired_ = false; }
     void Update() override;
     static void Bind(rh::Binder<ControlUsed>& b);

@@ -398,7 +398,8 @@ std::vector<std::string> ValidateLevelSet(const std::vector<LabelledLevel>& leve
         titles[l.spec.title] = l.label;
         const LookSpec& k = l.spec.look;
         std::ostringstream look;
-        look << Fmt(glm::vec3(k.skyTint)) << Fmt(glm::vec3(k.ground)) << Fmt(k.fog);
+        look.precision(5);
+        for (const glm::vec3 c : {glm::vec3(k.skyTint), glm::vec3(k.ground), k.fog}) look << c.r << ' ' << c.g << ' ' << c.b << ' ';
         if (looks.count(look.str())) out.push_back(l.label + ": look: the look is the same as " + looks[look.str()] + "'s");
         looks[look.str()] = l.label;
         trolleys += l.spec.trolley.present && !l.spec.trolley.gaps.empty();
@@ -480,7 +481,7 @@ std::vector<std::string> ValidateScene(const std::string& sceneText, const std::
             if (o.contains("children") && o["children"].is_array()) walk(o["children"], at + ".children");
         }
     };
-    walk(scene["objects"], sceneLabel + ": objects");
+    walk(scene["objects"], "objects");
     for (const auto& l : levels)
         if (!used.count(l.spec.file)) out.push_back(sceneLabel + ": objects: the level \"" + l.spec.file + "\" is not placed");
     // A taught button must tell the tutorial driver its own step, or using it never moves the tutorial on.
