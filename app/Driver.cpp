@@ -61,6 +61,13 @@ bool Driver::Fail(const std::string& why) {
     return false;
 }
 
+void Driver::Step() {
+    if (step_)
+        step_();
+    else
+        host_.Tick();
+}
+
 bool Driver::Run(std::istream& script, const std::string& name) {
     std::string line;
     int number = 0;
@@ -99,8 +106,13 @@ bool Driver::RunLine(const std::string& raw) {
     if (cmd == "frames" || cmd == "wait") {
         double v;
         if (!need(2) || !ParseNumber(w[1], v) || v < 0) return Fail(cmd + " needs a number");
+        if (step_ && cmd == "wait") {
+            const double until = host_.RealTime() + v;
+            while (host_.RealTime() < until && !engine.quitRequested()) Step();
+            return true;
+        }
         const long long n = cmd == "frames" ? static_cast<long long>(v) : std::llround(v * 60.0);
-        for (long long i = 0; i < n && !engine.quitRequested(); ++i) host_.Tick();
+        for (long long i = 0; i < n && !engine.quitRequested(); ++i) Step();
         return true;
     }
     if (cmd == "load") {
@@ -137,9 +149,9 @@ bool Driver::RunLine(const std::string& raw) {
             if (!need(3) || !ParseNumber(w[1], x) || !ParseNumber(w[2], y)) return Fail("tap X Y");
             const glm::vec2 p(static_cast<float>(x), static_cast<float>(y));
             engine.input().PointerDown(p);
-            host_.Tick();
+            Step();
             engine.input().PointerUp(p);
-            host_.Tick();
+            Step();
             return true;
         }
         double x, y;

@@ -19,6 +19,10 @@ public:
     // Commands that belong to a stand-in ("ads", "consent", "remote", ...): the words after the first.
     void AddCommand(const std::string& word, Handler handler) override { handlers_[word] = std::move(handler); }
 
+    // How a frame passes: by default one tick of the host (1/60 s headless). The window plays a real frame
+    // here instead, and `wait` then runs frames until the host's real clock has moved on by as much.
+    void SetFrameStep(std::function<void()> step) { step_ = std::move(step); }
+
     // Plays the script; returns false at the first line that fails, with the reason in error().
     bool Run(std::istream& script, const std::string& name);
     bool RunLine(const std::string& line);
@@ -26,6 +30,7 @@ public:
 
 private:
     bool Fail(const std::string& why);
+    void Step();
     bool Expect(const std::vector<std::string>& w, const std::string& rest);
     bool Press(const std::string& op, const std::string* arg);
     bool Call(const std::string& target, const std::string* arg);
@@ -35,6 +40,7 @@ private:
 
     Host& host_;
     std::map<std::string, Handler> handlers_;
+    std::function<void()> step_;
     std::string error_;
     size_t mark_ = 0;  // expectations about lines look from here on
 };

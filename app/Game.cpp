@@ -42,9 +42,4 @@ int Game::RunPeerScene() {
     return 2;
 }
 
-int RunWindow(const Host::Options&, const GameOptions&) {
-    std::fprintf(stderr, "railhop: this build has no desktop client; use --headless\n");
-    return 2;
-}
-
 }  // namespace rh

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <chrono>
 
 #include "platform/engine/AppServices.h"
 #include "platform/engine/Audio.h"
@@ -302,6 +303,7 @@ void Engine::Frame(double realDt) {
     ProcessStarts();
 
     t.fixedAccumulator += dt;
+    t.physicsSeconds = 0.0;
     int steps = 0;
     while (t.fixedAccumulator + 1e-9 >= t.fixedDeltaTime && steps < kMaxFixedStepsPerFrame) {
         t.fixedAccumulator -= t.fixedDeltaTime;
@@ -313,7 +315,11 @@ void Engine::Frame(double realDt) {
             Component* c = fixedUpdaters_[i];
             if (c && c->started_ && c->isActiveAndEnabled()) Guard([&] { c->FixedUpdate(); });
         }
-        if (physics_) Guard([&] { physics_->Step(t.fixedDeltaTime); });
+        if (physics_) {
+            const auto start = std::chrono::steady_clock::now();
+            Guard([&] { physics_->Step(t.fixedDeltaTime); });
+            t.physicsSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        }
         t.deltaTime = frameDelta;
         t.inFixedStep = false;
     }

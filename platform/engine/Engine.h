@@ -30,6 +30,7 @@ struct TimeState {
     long long frameCount = 0;
     double fixedAccumulator = 0.0;
     bool inFixedStep = false;
+    double physicsSeconds = 0.0;  // wall-clock time the physics steps of the last frame took (for profiling)
 };
 
 // The physics world steps inside the fixed step; trigger contacts are raised from there.

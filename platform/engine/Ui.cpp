@@ -98,14 +98,19 @@ float Canvas::ScaleFactor() const {
     return referenceResolution.y > 0 ? h / referenceResolution.y : 1.0f;
 }
 
-UiRect RectTransform::ScreenRect() const {
+namespace {
+// The rectangle of an object on screen; one without a rectangle of its own fills its parent's.
+UiRect ScreenRectOf(const GameObject& o) {
     glm::vec2 min, size;
     const Canvas* canvas = nullptr;
-    if (!CanvasSpaceRect(gameObject(), min, size, canvas)) return {};
+    if (!CanvasSpaceRect(o, min, size, canvas)) return {};
     const float s = canvas->ScaleFactor();
-    const float screenH = static_cast<float>(gameObject().engine().ui().height());
+    const float screenH = static_cast<float>(o.engine().ui().height());
     return {min.x * s, screenH - (min.y + size.y) * s, size.x * s, size.y * s};
 }
+}  // namespace
+
+UiRect RectTransform::ScreenRect() const { return ScreenRectOf(gameObject()); }
 
 void Button::Click() {
     if (!interactable || !isActiveAndEnabled()) return;
@@ -151,14 +156,7 @@ std::vector<UiSystem::Drawn> UiSystem::DrawList() const {
             if (!o->activeInHierarchy()) continue;
             if (auto* c = o->GetComponent<Canvas>(); c && !c->enabled()) continue;
             if (o->GetComponent<Image>() || o->GetComponent<Text>()) {
-                const RectTransform* rt = o->GetComponent<RectTransform>();
-                UiRect r;
-                if (rt) {
-                    r = rt->ScreenRect();
-                } else {
-                    r = {0, 0, static_cast<float>(width_), static_cast<float>(height_)};
-                }
-                out.push_back({o, r, order++});
+                out.push_back({o, ScreenRectOf(*o), order++});
             }
             for (auto it = o->children().rbegin(); it != o->children().rend(); ++it) stack.push_back(*it);
         }

@@ -1,0 +1,255 @@
+// The desktop client playing a busy level at 1280x720: frames per second, and where each frame's time goes
+// (the engine, its physics steps, and drawing with presenting). Run it where there is a display, or under
+// Xvfb as CI does; Mesa's software renderer is what CI machines have.
+//
+// The level is a generated one, busier than the game's own: about 630 meshes (blocks, a track with rails
+// and sleepers, platforms, trolleys with a jump trail), some 420 colliders (static blocks, kinematic moving
+// platforms and trolleys, pickup, checkpoint and fall-zone triggers), the character running with its blob
+// shadow and orbit camera, four bursts of confetti and the full play screen. RAILHOP_BENCH_SCENE=NAME (with
+// RAILHOP_CONTENT=DIR) plays a scene of the game's content instead; RAILHOP_BENCH_SHOT=FILE saves the last
+// frame as a PNG.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+
+#include "app/Game.h"
+#include "platform/desktop/Client.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/Host.h"
+#include "platform/engine/Input.h"
+#include "platform/engine/Registry.h"
+
+namespace {
+
+// What moving platforms and riding trolleys cost the engine each frame: their transforms change.
+class Drift : public rh::Component {
+public:
+    glm::vec3 travel{0.0f, 0.0f, 12.0f};
+    float period = 4.0f;
+    void Start() override { home_ = transform().position(); }
+    void Update() override {
+        const float phase = static_cast<float>(std::sin(rh::Time::time() * 6.2831853 / period));
+        transform().SetPosition(home_ + travel * phase);
+    }
+    static void Bind(rh::Binder<Drift>& b) {
+        b.Field("travel", &Drift::travel).Field("period", &Drift::period);
+    }
+
+private:
+    glm::vec3 home_{0.0f};
+};
+RH_REGISTER(Drift);
+
+using nlohmann::json;
+
+json Mesh(const char* kind, const char* color, json size, bool shadow = false) {
+    json f = {{"mesh", kind}, {"color", color}, {"size", size}};
+    if (shadow) f["blobShadow"] = true;
+    return {{"type", "MeshRenderer"}, {"fields", f}};
+}
+
+json Box(json size, bool trigger = false) {
+    return {{"type", "BoxCollider"}, {"fields", {{"size", size}, {"isTrigger", trigger}}}};
+}
+
+// A solid coloured box of the level: drawn and collided with.
+json Solid(const std::string& name, json position, json size, const char* color, json more = json::array()) {
+    json components = {Mesh("Box", color, size), Box(size)};
+    for (auto& c : more) components.push_back(c);
+    return {{"name", name}, {"position", position}, {"components", components}};
+}
+
+json Object(const std::string& name, json position, json components) {
+    return {{"name", name}, {"position", position}, {"components", components}};
+}
+
+json UiObject(const std::string& name, json rect, json components, json children = json::array()) {
+    const json transform = {{"type", "RectTransform"}, {"fields", rect}};
+    components.insert(components.begin(), transform);
+    return {{"name", name}, {"components", components}, {"children", children}};
+}
+
+json Anchored(json anchor, json position, json size) {
+    return {
+        {"anchorMin", anchor}, {"anchorMax", anchor}, {"anchoredPosition", position}, {"sizeDelta", size}};
+}
+
+json Drifting(json travel, double period) {
+    return json::array({{{"type", "Rigidbody"}, {"fields", {{"isKinematic", true}, {"useGravity", false}}}},
+                        {{"type", "Drift"}, {"fields", {{"travel", travel}, {"period", period}}}}});
+}
+
+std::string BusyLevel() {
+    json objects = json::array();
+    objects.push_back({{"name", "Main Camera"},
+                       {"position", {0, 4.2, -9}},
+                       {"rotation", {16, 0, 0}},
+                       {"components",
+                        {{{"type", "Camera"}},
+                         {{"type", "CharacterCamera"}, {"fields", {{"target", {{"ref", "Character"}}}}}}}}});
+    objects.push_back(Solid("Ground", {0, -0.5, 60}, {140, 1, 200}, "#86c95f"));
+    const char* colours[] = {"#ff5d8f", "#3ec6e0", "#ffc928", "#7b6cf6", "#ff8a3d", "#2fbf71"};
+    for (int i = 0; i < 300; ++i) {  // blocks along both sides of the course
+        const double side = i % 2 == 0 ? -1 : 1, h = 1 + (i * 7 % 5) * 0.6;
+        objects.push_back(Solid("Block" + std::to_string(i),
+                                {side * (6 + (i * 13 % 17)), h / 2, (i / 2) * 1.3}, {1.6, h, 1.6},
+                                colours[i % 6]));
+    }
+    for (int i = 0; i < 80; ++i)  // the path the player runs on
+        objects.push_back(Object("Tile" + std::to_string(i), {0, 0.05, -2 + i * 2.2},
+                                 {Mesh("Box", i % 2 ? "#f4e6c8" : "#eedbb4", {3.2, 0.1, 1.9})}));
+    for (int i = 0; i < 120; ++i)  // a track beside it
+        objects.push_back(Object("Sleeper" + std::to_string(i), {5, 0.04, -6 + i * 1.6},
+                                 {Mesh("Box", "#9a6b45", {2.4, 0.08, 0.4})}));
+    for (double x : {4.2, 5.8})
+        objects.push_back(Object("Rail", {x, 0.12, 90}, {Mesh("Box", "#6b6f7a", {0.15, 0.12, 200})}));
+    for (int i = 0; i < 40; ++i) {  // platforms (five of them moving), pillars and pickups
+        const json position = {-3 - (i % 3) * 3.0, 1 + i % 4, 8 + i * 4};
+        objects.push_back(Solid("Platform" + std::to_string(i), position, {3, 0.5, 3}, "#ffffff",
+                                i % 8 == 0 ? Drifting({0, 1.5, 0}, 2 + i % 5) : json::array()));
+        objects.push_back(
+            Solid("Pillar" + std::to_string(i), {7.5, 1.5, 4 + i * 5}, {1.2, 3, 1.2}, "#b8c4d6"));
+        objects.push_back(
+            Object("Pickup" + std::to_string(i), {-1.5 + (i % 3) * 1.5, 1, 6 + i * 4},
+                   {Mesh("Sphere", "#ff4d6d", {0.7, 0.7, 0.7}, true), Box({0.7, 0.7, 0.7}, true)}));
+    }
+    for (int i = 0; i < 3; ++i) {  // trolleys riding the track, one with its jump trail
+        json comps = {Mesh("Trolley", "#ffa62b", {1.7, 1.7, 1.7}, true), Box({1.7, 1.7, 1.7})};
+        for (auto& c : Drifting({0, 0, 14}, 5 + i)) comps.push_back(c);
+        if (i == 0) comps.push_back({{"type", "TrailRenderer"}, {"fields", {{"time", 0.8}}}});
+        objects.push_back(Object("Trolley" + std::to_string(i), {5, 0.95, 10 + i * 30}, comps));
+    }
+    // The player, running up the course for the whole run.
+    objects.push_back(
+        Object("Character", {0, 0.2, 1},
+               {{{"type", "CapsuleCollider"},
+                 {"fields", {{"radius", 0.35}, {"height", 1.8}, {"center", {0, 0.9, 0}}}}},
+                {{"type", "CharacterBody"}},
+                {{"type", "CharacterInput"}, {"fields", {{"cameraObject", {{"ref", "Main Camera"}}}}}},
+                {{"type", "MeshRenderer"},
+                 {"fields",
+                  {{"mesh", "Character"},
+                   {"color", "#e63946"},
+                   {"size", {1.8, 1.8, 1.8}},
+                   {"offset", {0, 0.9, 0}},
+                   {"blobShadow", true}}}}}));
+    for (int i = 0; i < 4; ++i) {  // checkpoints, each with its confetti and its trigger
+        objects.push_back(Object("Checkpoint" + std::to_string(i), {0, 2.6, 20 + i * 25},
+                                 {Mesh("Ring", "#ffc928", {4.2, 4.2, 4.2}), Box({4, 4, 1}, true)}));
+        objects.push_back(Object("Confetti" + std::to_string(i), {0, 2.6, 20 + i * 25},
+                                 {{{"type", "ParticleBurst"}, {"fields", {{"count", 60}}}}}));
+    }
+    for (int i = 0; i < 26; ++i)  // fall zones under the course
+        objects.push_back(Object("FallZone" + std::to_string(i), {0, -8, i * 8.0}, {Box({40, 2, 8}, true)}));
+
+    json image = {{"type", "Image"}, {"fields", {{"color", "#3a86ff"}}}};
+    json hearts = json::array();
+    for (int i = 0; i < 4; ++i)
+        hearts.push_back(
+            UiObject("Life" + std::to_string(i), Anchored({0, 0.5}, {28 + i * 54, 0}, {48, 44}),
+                     {{{"type", "Image"}, {"fields", {{"sprite", "Heart"}, {"color", "#ff4d6d"}}}}}));
+    auto label = [](const char* text) {
+        return json::array(
+            {{{"name", "Label"}, {"components", {{{"type", "Text"}, {"fields", {{"text", text}}}}}}}});
+    };
+    json ui = {{"name", "GamePlayUI"},
+               {"components", {{{"type", "Canvas"}, {"fields", {{"referenceResolution", {1280, 720}}}}}}},
+               {"children",
+                {UiObject("Lifes", Anchored({0, 1}, {140, -48}, {240, 56}), json::array(), hearts),
+                 UiObject("Countdown", Anchored({0.5, 1}, {0, -50}, {180, 56}), {image}, label("0:45")),
+                 UiObject("PauseBtn", Anchored({1, 1}, {-72, -52}, {64, 64}), {image, {{"type", "Button"}}}),
+                 UiObject("ActionBtn", Anchored({1, 0}, {-125, 145}, {150, 150}),
+                          {image, {{"type", "Button"}}}, label("JUMP")),
+                 UiObject("SprintBtn", Anchored({1, 0}, {-275, 85}, {104, 104}),
+                          {image, {{"type", "Button"}}}, label("RUN"))}}};
+    objects.push_back(ui);
+    return json{{"objects", objects}}.dump();
+}
+
+struct Run {
+    std::filesystem::path dir;
+    std::unique_ptr<rh::Host> host;
+    std::unique_ptr<rh::Game> game;
+    std::unique_ptr<rh::desktop::Client> client;
+};
+
+std::unique_ptr<Run> Start(std::string& error) {
+    auto run = std::make_unique<Run>();
+    run->dir = std::filesystem::temp_directory_path() / ("rh-bench-desktop-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(run->dir / "content" / "scenes");
+    std::string scene = "BusyLevel";
+    rh::Host::Options o;
+    o.headless = false;
+    o.dataDir = run->dir / "data";
+    o.contentDir = run->dir / "content";
+    if (const char* named = std::getenv("RAILHOP_BENCH_SCENE")) {
+        scene = named;
+        const char* content = std::getenv("RAILHOP_CONTENT");
+        o.contentDir = content != nullptr ? content : RAILHOP_SOURCE_DIR "/content";
+    } else {
+        std::ofstream(o.contentDir / "scenes" / "BusyLevel.json") << BusyLevel();
+    }
+    std::filesystem::create_directories(o.dataDir);
+    run->host = std::make_unique<rh::Host>(o);
+    run->host->out = [&error](const std::string& line) {
+        if (line.find(" E ") != std::string::npos) error += line + "\n";
+    };
+    run->game = std::make_unique<rh::Game>(*run->host);
+    rh::desktop::ClientSettings settings;
+    settings.window.vsync = false;
+    settings.frameCap = 0;
+    settings.openLinks = false;
+    run->client = rh::desktop::Client::Open(*run->host, settings, error);
+    if (!run->client) return nullptr;
+    run->game->Start(scene);
+    if (run->host->engine().activeSceneName() != scene) {
+        error = "scene " + scene + " did not load: " + error;
+        return nullptr;
+    }
+    return run;
+}
+
+void BM_PlayBusyLevel(benchmark::State& state) {
+    std::string error;
+    auto run = Start(error);
+    if (!run) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    // The player runs up the course, slightly to the left; shaders, texts and caches settle meanwhile.
+    run->host->engine().input().stick = {-0.15f, 1.0f};
+    for (int i = 0; i < 30; ++i) run->client->Frame();
+    double engine = 0, physics = 0, draw = 0;
+    for (auto _ : state) {
+        run->client->Frame();
+        const rh::desktop::FrameTimes& t = run->client->LastFrame();
+        engine += t.engine;
+        physics += t.physics;
+        draw += t.draw;
+    }
+    // RAILHOP_BENCH_SHOT=FILE keeps a picture of the last frame, to see what was measured.
+    if (const char* shot = std::getenv("RAILHOP_BENCH_SHOT"))
+        run->client->ScreenshotAt(0, shot), run->client->Frame();
+    const double n = static_cast<double>(state.iterations());
+    state.counters["fps"] = benchmark::Counter(n, benchmark::Counter::kIsRate);
+    state.counters["engine_ms"] = engine / n;
+    state.counters["physics_ms"] = physics / n;
+    state.counters["draw_ms"] = draw / n;
+    const auto& stats = run->client->renderer().Stats();
+    state.counters["meshes"] = stats.meshInstances + stats.culledMeshes;
+    state.counters["drawn"] = stats.meshInstances;
+    state.counters["draw_calls"] = stats.drawCalls;
+    run->client.reset();
+    run->game.reset();
+    std::error_code ec;
+    std::filesystem::remove_all(run->dir, ec);
+}
+BENCHMARK(BM_PlayBusyLevel)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(5.0);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,74 @@
+#pragma once
+// The lit meshes of a frame, one instanced draw per mesh kind (and per opaque / see-through), and the
+// blob shadows in one more. Internal to the renderer.
+#include <array>
+#include <string>
+#include <vector>
+
+#include "platform/desktop/CameraMath.h"
+#include "platform/desktop/GlProgram.h"
+#include "platform/desktop/MeshLibrary.h"
+#include "platform/desktop/RenderCounters.h"
+
+namespace rh::desktop {
+
+struct SceneUniforms {
+    glm::mat4 viewProj{1};
+    glm::vec3 cameraPos{0};
+    glm::vec3 toLight{0, 1, 0};
+    glm::vec3 ambientSky{0.5f};
+    glm::vec3 ambientGround{0.3f};
+    glm::vec3 fogColor{1};
+    glm::vec2 fog{40, 220};
+};
+
+class MeshPass {
+public:
+    MeshPass() = default;
+    ~MeshPass();
+    MeshPass(const MeshPass&) = delete;
+    MeshPass& operator=(const MeshPass&) = delete;
+
+    bool Init(std::string& error);
+    // Culls, sorts and uploads the frame's meshes.
+    void Prepare(const std::vector<MeshDraw>& meshes, const SceneUniforms& scene, const Frustum& frustum,
+                 RenderCounters& counters);
+    void DrawOpaque(const SceneUniforms& scene, RenderCounters& counters);
+    void DrawShadows(const SceneUniforms& scene, RenderCounters& counters);
+    void DrawSeeThrough(const SceneUniforms& scene, RenderCounters& counters);
+
+private:
+    struct Instance {
+        glm::mat4 model;
+        glm::vec3 normal0, normal1, normal2;
+        glm::vec4 color;
+    };
+    struct Batch {
+        GLuint vao = 0;
+        GLuint instanceBuffer = 0;
+        std::vector<Instance> instances;
+        std::vector<float> depth;  // distance of each instance from the camera
+    };
+    struct KindGeometry {
+        GLuint vertexBuffer = 0;
+        GLuint indexBuffer = 0;
+        GLsizei indexCount = 0;
+        Batch opaque, seeThrough;
+    };
+
+    void SetupBatch(KindGeometry& kind, Batch& batch);
+    void SortByDepth(Batch& batch, bool farFirst);
+    void Upload(Batch& batch);
+    void DrawBatches(bool seeThrough, const SceneUniforms& scene, RenderCounters& counters);
+    void SetSceneUniforms(const SceneUniforms& scene);
+
+    GlProgram meshProgram_;
+    GlProgram shadowProgram_;
+    std::array<KindGeometry, kMeshKindCount> kinds_{};
+    GLuint shadowVao_ = 0, shadowQuad_ = 0, shadowInstances_ = 0;
+    GLsizei shadowCount_ = 0;
+    std::vector<std::size_t> order_;  // scratch for sorting, kept between frames
+    std::vector<Instance> sorted_;
+};
+
+}  // namespace rh::desktop

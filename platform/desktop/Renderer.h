@@ -1,0 +1,49 @@
+#pragma once
+// Draws a RenderFrame with OpenGL 3.3: sky, fogged and lit meshes instanced by kind, blob shadows, trails,
+// particles, the fade, then the UI in pixels. Needs the window's GL context current while it lives.
+#include <cstddef>
+#include <memory>
+#include <string>
+
+#include "platform/engine/RenderFrame.h"
+
+namespace rh::desktop {
+
+struct RendererSettings {
+    // Bold reads best on small phone-style buttons.
+    std::string fontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+};
+
+// What the last Draw cost and did.
+struct RenderStats {
+    double drawMs = 0;  // CPU time inside Draw
+    double gpuMs = -1;  // GPU time of a frame a few frames back; -1 until the driver has answered
+    int drawCalls = 0;
+    int meshInstances = 0;  // meshes drawn after culling
+    int culledMeshes = 0;   // meshes outside the view, not sent
+    int blobShadows = 0;
+    int effectVertices = 0;  // trails and particles
+    int uiElements = 0;
+    std::size_t cachedTexts = 0;
+};
+
+class Renderer {
+public:
+    // Null with a message in error when a shader or the font fails.
+    static std::unique_ptr<Renderer> Create(const RendererSettings& settings, std::string& error);
+    ~Renderer();
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
+
+    // Fills the viewport (the window's drawable size). The UI's pixels are the frame's screen size,
+    // stretched to the viewport when the two differ.
+    void Draw(const RenderFrame& frame, int viewportWidth, int viewportHeight);
+    const RenderStats& Stats() const;
+
+private:
+    struct Impl;
+    explicit Renderer(std::unique_ptr<Impl> impl);
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace rh::desktop

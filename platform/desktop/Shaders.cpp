@@ -1,0 +1,358 @@
+#include "platform/desktop/Shaders.h"
+
+namespace rh::desktop::shaders {
+
+const char* const kFullscreenVertex = R"(#version 330 core
+out vec2 vNdc;
+void main() {
+    vec2 p = vec2(float((gl_VertexID & 1) << 2) - 1.0, float((gl_VertexID & 2) << 1) - 1.0);
+    vNdc = p;
+    gl_Position = vec4(p, 1.0, 1.0);  // on the far plane, behind everything drawn
+}
+)";
+
+// A gradient from the horizon up, soft clouds on a high layer that turns with the sky's rotation, and the
+// sun's glow; all of it tinted. Drawn at the far plane, so only pixels no mesh covers pay for it.
+const char* const kSkyFragment = R"(#version 330 core
+in vec2 vNdc;
+out vec4 outColor;
+uniform mat4 uInvViewProj;
+uniform vec3 uCameraPos;
+uniform vec3 uTop;
+uniform vec3 uHorizon;
+uniform vec3 uTint;
+uniform vec3 uGround;
+uniform vec3 uSunDir;
+uniform float uRotation;
+float hash(vec2 p) {
+    p = fract(p * vec2(123.34, 456.21));
+    p += dot(p, p + 45.32);
+    return fract(p.x * p.y);
+}
+float noise(vec2 p) {
+    vec2 i = floor(p), f = fract(p);
+    vec2 u = f * f * (3.0 - 2.0 * f);
+    return mix(mix(hash(i), hash(i + vec2(1.0, 0.0)), u.x), mix(hash(i + vec2(0.0, 1.0)), hash(i + vec2(1.0)), u.x), u.y);
+}
+void main() {
+    vec4 farPoint = uInvViewProj * vec4(vNdc, 1.0, 1.0);
+    vec3 dir = normalize(farPoint.xyz / farPoint.w - uCameraPos);
+    float e = dir.y;
+    vec3 col = mix(uHorizon, uTop, smoothstep(0.0, 0.6, e));
+    col = mix(col, uGround, smoothstep(0.0, -0.25, e));
+    if (e > 0.0) {
+        float a = radians(uRotation);
+        vec2 uv = dir.xz / (e + 0.12) * 1.6;
+        uv = vec2(cos(a) * uv.x - sin(a) * uv.y, sin(a) * uv.x + cos(a) * uv.y);
+        float v = 0.0, amp = 0.5;
+        for (int i = 0; i < 4; ++i) {
+            v += amp * noise(uv);
+            uv = uv * 2.07 + vec2(1.7, 9.2);
+            amp *= 0.5;
+        }
+        float cloud = smoothstep(0.48, 0.78, v) * smoothstep(0.02, 0.2, e);
+        col = mix(col, vec3(1.0), cloud * 0.85);
+    }
+    float sun = max(dot(dir, uSunDir), 0.0);
+    col += vec3(1.0, 0.92, 0.75) * (pow(sun, 400.0) * 0.9 + pow(sun, 12.0) * 0.18);
+    outColor = vec4(col * uTint, 1.0);
+}
+)";
+
+// The sky, drawn at a fraction of the screen's resolution, stretched over the pixels no mesh covers.
+const char* const kSkyCompositeFragment = R"(#version 330 core
+in vec2 vNdc;
+out vec4 outColor;
+uniform sampler2D uSky;
+void main() { outColor = vec4(texture(uSky, vNdc * 0.5 + 0.5).rgb, 1.0); }
+)";
+
+const char* const kFadeFragment = R"(#version 330 core
+out vec4 outColor;
+uniform vec4 uColor;
+void main() { outColor = uColor; }
+)";
+
+const char* const kMeshVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec4 aPaint;
+layout(location = 3) in mat4 iModel;
+layout(location = 7) in vec3 iNormal0;
+layout(location = 8) in vec3 iNormal1;
+layout(location = 9) in vec3 iNormal2;
+layout(location = 10) in vec4 iColor;
+uniform mat4 uViewProj;
+out vec3 vWorld;
+out vec3 vNormal;
+out vec4 vColor;
+void main() {
+    vec4 world = iModel * vec4(aPos, 1.0);
+    vWorld = world.xyz;
+    vNormal = mat3(iNormal0, iNormal1, iNormal2) * aNormal;
+    vColor = vec4(mix(iColor.rgb * aPaint.rgb, aPaint.rgb, aPaint.a), iColor.a);
+    gl_Position = uViewProj * world;
+}
+)";
+
+// Sun, a sky-and-ground ambient, a faint highlight and rim, then distance fog.
+const char* const kMeshFragment = R"(#version 330 core
+in vec3 vWorld;
+in vec3 vNormal;
+in vec4 vColor;
+out vec4 outColor;
+uniform vec3 uToLight;
+uniform vec3 uCameraPos;
+uniform vec3 uAmbientSky;
+uniform vec3 uAmbientGround;
+uniform vec3 uFogColor;
+uniform vec2 uFog;
+void main() {
+    vec3 n = normalize(vNormal);
+    vec3 v = normalize(uCameraPos - vWorld);
+    float diffuse = max(dot(n, uToLight), 0.0);
+    vec3 ambient = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5);
+    float spec = pow(max(dot(n, normalize(uToLight + v)), 0.0), 40.0) * 0.15;
+    float rim = pow(1.0 - max(dot(n, v), 0.0), 4.0) * 0.12;
+    vec3 lit = vColor.rgb * (ambient + diffuse * vec3(0.78, 0.75, 0.7)) + vec3(spec + rim);
+    float fog = clamp((length(vWorld - uCameraPos) - uFog.x) / max(uFog.y - uFog.x, 0.001), 0.0, 1.0);
+    outColor = vec4(mix(lit, uFogColor, fog * fog * (3.0 - 2.0 * fog)), vColor.a);
+}
+)";
+
+const char* const kShadowVertex = R"(#version 330 core
+layout(location = 0) in vec2 aCorner;
+layout(location = 1) in vec4 iDisc;
+layout(location = 2) in float iStrength;
+uniform mat4 uViewProj;
+out vec2 vUv;
+out float vStrength;
+out vec3 vWorld;
+void main() {
+    vUv = aCorner;
+    vStrength = iStrength;
+    vWorld = iDisc.xyz + vec3(aCorner.x * iDisc.w, 0.015, aCorner.y * iDisc.w);
+    gl_Position = uViewProj * vec4(vWorld, 1.0);
+}
+)";
+
+const char* const kShadowFragment = R"(#version 330 core
+in vec2 vUv;
+in float vStrength;
+in vec3 vWorld;
+out vec4 outColor;
+uniform vec3 uCameraPos;
+uniform vec2 uFog;
+void main() {
+    float r = length(vUv);
+    float fog = clamp((length(vWorld - uCameraPos) - uFog.x) / max(uFog.y - uFog.x, 0.001), 0.0, 1.0);
+    float a = vStrength * (1.0 - smoothstep(0.3, 1.0, r)) * (1.0 - fog);
+    outColor = vec4(0.04, 0.05, 0.12, a);
+}
+)";
+
+const char* const kEffectVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColor;
+layout(location = 3) in float aShape;
+uniform mat4 uViewProj;
+out vec2 vUv;
+out vec4 vColor;
+out float vShape;
+out vec3 vWorld;
+void main() {
+    vUv = aUv;
+    vColor = aColor;
+    vShape = aShape;
+    vWorld = aPos;
+    gl_Position = uViewProj * vec4(aPos, 1.0);
+}
+)";
+
+// Ribbons soften at their edges; particles are round with a brighter heart.
+const char* const kEffectFragment = R"(#version 330 core
+in vec2 vUv;
+in vec4 vColor;
+in float vShape;
+in vec3 vWorld;
+out vec4 outColor;
+uniform vec3 uCameraPos;
+uniform vec3 uFogColor;
+uniform vec2 uFog;
+void main() {
+    vec3 col = vColor.rgb;
+    float a;
+    if (vShape < 0.5) {
+        a = 1.0 - smoothstep(0.5, 1.0, abs(vUv.y));
+        col = mix(col, vec3(1.0), (1.0 - smoothstep(0.0, 0.45, abs(vUv.y))) * 0.35);
+    } else {
+        float r = length(vUv);
+        a = 1.0 - smoothstep(0.7, 1.0, r);
+        col = mix(col, vec3(1.0), (1.0 - smoothstep(0.0, 0.45, r)) * 0.4);
+    }
+    float fog = clamp((length(vWorld - uCameraPos) - uFog.x) / max(uFog.y - uFog.x, 0.001), 0.0, 1.0);
+    outColor = vec4(mix(col, uFogColor, fog), vColor.a * a);
+}
+)";
+
+const char* const kUiVertex = R"(#version 330 core
+layout(location = 0) in vec2 aPos;
+layout(location = 1) in vec2 aLocal;
+layout(location = 2) in vec2 aHalf;
+layout(location = 3) in vec2 aUv;
+layout(location = 4) in vec4 aColor;
+layout(location = 5) in vec4 aParams;
+uniform vec2 uScreen;
+out vec2 vLocal;
+out vec2 vHalf;
+out vec2 vUv;
+out vec4 vColor;
+flat out vec4 vParams;
+void main() {
+    vLocal = aLocal;
+    vHalf = aHalf;
+    vUv = aUv;
+    vColor = aColor;
+    vParams = aParams;
+    gl_Position = vec4(aPos.x / uScreen.x * 2.0 - 1.0, 1.0 - aPos.y / uScreen.y * 2.0, 0.0, 1.0);
+}
+)";
+
+// Shapes are signed distances (negative inside), so every edge is smooth at any size. The glyph's space
+// runs -1..1 over the element's shorter side, y up.
+const char* const kUiFragment = R"(#version 330 core
+in vec2 vLocal;
+in vec2 vHalf;
+in vec2 vUv;
+in vec4 vColor;
+flat in vec4 vParams;  // corner radius (pixels), glyph, mode (0 shape, 1 text, 2 shadow), blur
+out vec4 outColor;
+uniform sampler2D uText;
+
+float dot2(vec2 v) { return dot(v, v); }
+float sdBox(vec2 p, vec2 b, float r) {
+    vec2 q = abs(p) - b + r;
+    return length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - r;
+}
+float sdSegment(vec2 p, vec2 a, vec2 b) {
+    vec2 pa = p - a, ba = b - a;
+    return length(pa - ba * clamp(dot(pa, ba) / dot(ba, ba), 0.0, 1.0));
+}
+float sdTriangleUp(vec2 p, float r) {
+    const float k = 1.7320508;
+    p.x = abs(p.x) - r;
+    p.y = p.y + r / k;
+    if (p.x + k * p.y > 0.0) p = vec2(p.x - k * p.y, -k * p.x - p.y) / 2.0;
+    p.x -= clamp(p.x, -2.0 * r, 0.0);
+    return -length(p) * sign(p.y);
+}
+float sdHeart(vec2 p) {
+    p.x = abs(p.x);
+    if (p.y + p.x > 1.0) return sqrt(dot2(p - vec2(0.25, 0.75))) - sqrt(2.0) / 4.0;
+    return sqrt(min(dot2(p - vec2(0.0, 1.0)), dot2(p - 0.5 * max(p.x + p.y, 0.0)))) * sign(p.x - p.y);
+}
+float sdStar5(vec2 p, float r, float rf) {
+    const vec2 k1 = vec2(0.809016994375, -0.587785252292);
+    const vec2 k2 = vec2(-k1.x, k1.y);
+    p.x = abs(p.x);
+    p -= 2.0 * max(dot(k1, p), 0.0) * k1;
+    p -= 2.0 * max(dot(k2, p), 0.0) * k2;
+    p.x = abs(p.x);
+    p.y -= r;
+    vec2 ba = rf * vec2(-k1.y, k1.x) - vec2(0, 1);
+    float h = clamp(dot(p, ba) / dot(ba, ba), 0.0, r);
+    return length(p - ba * h) * sign(p.y * ba.x - p.x * ba.y);
+}
+// An arc around +y, covering the angles within aperture of it.
+float sdArc(vec2 p, float aperture, float ra, float rb) {
+    vec2 sc = vec2(sin(aperture), cos(aperture));
+    p.x = abs(p.x);
+    return ((sc.y * p.x > sc.x * p.y) ? length(p - sc * ra) : abs(length(p) - ra)) - rb;
+}
+vec2 rotate(vec2 p, float a) { float c = cos(a), s = sin(a); return vec2(c * p.x - s * p.y, s * p.x + c * p.y); }
+
+// Distance to glyph g at q; shade darkens the inner details (a coin's rim).
+float glyph(int g, vec2 q, out float shade) {
+    shade = 1.0;
+    if (g == 1) return length(q) - 0.95;
+    if (g == 2) return abs(length(q) - 0.8) - 0.15;
+    if (g == 3) return sdHeart(q * 0.62 + vec2(0.0, 0.55)) / 0.62;
+    if (g == 4) return sdStar5(q + vec2(0.0, 0.1), 1.0, 0.45);
+    if (g == 5) return sdTriangleUp(vec2(-q.y, q.x + 0.2), 0.72) - 0.08;
+    if (g == 6) return min(sdBox(q - vec2(0.36, 0.0), vec2(0.2, 0.75), 0.08), sdBox(q + vec2(0.36, 0.0), vec2(0.2, 0.75), 0.08));
+    if (g == 7) return min(sdSegment(q, vec2(-0.62, 0.0), vec2(0.65, 0.0)),
+                           min(sdSegment(q, vec2(-0.62, 0.0), vec2(-0.1, 0.52)), sdSegment(q, vec2(-0.62, 0.0), vec2(-0.1, -0.52)))) - 0.15;
+    if (g == 8) return min(sdSegment(q, vec2(-0.58), vec2(0.58)), sdSegment(q, vec2(-0.58, 0.58), vec2(0.58, -0.58))) - 0.16;
+    if (g == 9) return min(sdSegment(q, vec2(-0.65, 0.05), vec2(-0.2, -0.45)), sdSegment(q, vec2(-0.2, -0.45), vec2(0.68, 0.5))) - 0.15;
+    if (g == 10) {
+        if (abs(length(q) - 0.66) - 0.07 < 0.0) shade = 0.78;
+        if (length(q - vec2(-0.3, 0.35)) < 0.16) shade = 1.25;
+        return length(q) - 0.95;
+    }
+    if (g == 11) {
+        float a = atan(q.y, q.x);
+        float outer = length(q) - (0.7 + 0.24 * smoothstep(-0.25, 0.25, cos(a * 8.0)));
+        return max(outer * 0.7, 0.3 - length(q));
+    }
+    if (g == 12) {
+        float head = length((q - vec2(-0.28, -0.52)) * vec2(1.0, 1.3)) - 0.3;
+        float stem = sdBox(q - vec2(0.0, 0.12), vec2(0.07, 0.64), 0.0);
+        float flag = sdSegment(q, vec2(0.0, 0.72), vec2(0.48, 0.3)) - 0.09;
+        return min(min(head, stem), flag);
+    }
+    if (g == 13) {
+        float roof = sdTriangleUp(q - vec2(0.0, 0.3), 0.95) - 0.05;
+        float body = sdBox(q - vec2(0.0, -0.42), vec2(0.62, 0.48), 0.06);
+        float door = sdBox(q - vec2(0.0, -0.62), vec2(0.17, 0.3), 0.04);
+        return max(min(roof, body), -door);
+    }
+    if (g == 14) {
+        float arc = sdArc(rotate(q, -2.6), 2.45, 0.62, 0.14);
+        vec2 end = 0.62 * vec2(cos(0.28), sin(0.28));
+        vec2 t = vec2(-sin(0.28), cos(0.28));
+        vec2 v = q - end - t * 0.08;
+        float head = sdTriangleUp(vec2(v.x * t.y - v.y * t.x, v.x * t.x + v.y * t.y), 0.3);
+        return min(arc, head);
+    }
+    if (g == 15) {
+        float body = sdBox(q - vec2(0.0, -0.38), vec2(0.66, 0.5), 0.12);
+        float shackle = sdArc(q - vec2(0.0, 0.22), 1.5708, 0.4, 0.11);
+        float legs = min(sdSegment(q, vec2(-0.4, 0.22), vec2(-0.4, -0.1)), sdSegment(q, vec2(0.4, 0.22), vec2(0.4, -0.1))) - 0.11;
+        float hole = length(q - vec2(0.0, -0.34)) - 0.13;
+        if (hole < 0.0) shade = 0.55;
+        return min(body, min(shackle, legs));
+    }
+    return 1.0;
+}
+
+void main() {
+    int mode = int(vParams.z + 0.5);
+    if (mode == 1) {
+        outColor = vec4(vColor.rgb, vColor.a * texture(uText, vUv).a);
+        return;
+    }
+    int g = int(vParams.y + 0.5);
+    float d;
+    float shade = 1.0;
+    vec3 col = vColor.rgb;
+    if (g == 0) {
+        float r = min(vParams.x, min(vHalf.x, vHalf.y));
+        d = sdBox(vLocal, vHalf, r);
+        // Rounded buttons catch a little light at the top.
+        if (r > 0.5 && mode == 0) col *= 1.07 - 0.14 * (vLocal.y / vHalf.y * 0.5 + 0.5);
+    } else {
+        float s = min(vHalf.x, vHalf.y);
+        d = glyph(g, vec2(vLocal.x, -vLocal.y) / s, shade) * s;
+    }
+    if (mode == 2) {
+        float blur = max(vParams.w, 1.0);
+        outColor = vec4(0.0, 0.0, 0.0, vColor.a * (1.0 - smoothstep(-blur, blur, d)));
+        return;
+    }
+    float w = max(fwidth(d), 0.0001);
+    outColor = vec4(col * shade, vColor.a * clamp(0.5 - d / w, 0.0, 1.0));
+}
+)";
+
+}  // namespace rh::desktop::shaders

@@ -1,0 +1,111 @@
+#include "platform/desktop/TextCache.h"
+
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_ttf.h>
+
+#include <algorithm>
+#include <vector>
+
+namespace rh::desktop {
+namespace {
+
+// A text unseen for this many frames is dropped; a changing countdown makes a new entry each second.
+constexpr std::uint64_t kKeepFrames = 120;
+constexpr std::size_t kMaxEntries = 600;
+
+}  // namespace
+
+TextCache::~TextCache() {
+    for (auto& [key, entry] : entries_) glDeleteTextures(1, &entry.texture.texture);
+    for (auto& [size, font] : fonts_) TTF_CloseFont(font);
+    if (ttfStarted_) TTF_Quit();
+}
+
+bool TextCache::Open(const std::string& fontFile, std::string& error) {
+    if (TTF_Init() != 0) {
+        error = std::string("SDL_ttf could not start: ") + TTF_GetError();
+        return false;
+    }
+    ttfStarted_ = true;
+    fontFile_ = fontFile;
+    if (Font(24) == nullptr) {
+        error = "font " + fontFile + " cannot be opened: " + TTF_GetError();
+        return false;
+    }
+    return true;
+}
+
+TTF_Font* TextCache::Font(int pixelSize) {
+    auto it = fonts_.find(pixelSize);
+    if (it != fonts_.end()) return it->second;
+    TTF_Font* font = TTF_OpenFont(fontFile_.c_str(), pixelSize);
+    if (font != nullptr) {
+        TTF_SetFontHinting(font, TTF_HINTING_LIGHT);
+        fonts_.emplace(pixelSize, font);
+    }
+    return font;
+}
+
+const TextTexture* TextCache::Get(const std::string& text, int pixelSize, TextAlign align) {
+    if (text.empty()) return nullptr;
+    pixelSize = std::clamp(pixelSize, 6, 256);
+    const bool multiLine = text.find('\n') != std::string::npos;
+    std::string key =
+        std::to_string(pixelSize) + (multiLine ? "|" + std::to_string(int(align)) : "") + "|" + text;
+    auto it = entries_.find(key);
+    if (it != entries_.end()) {
+        it->second.lastUsed = frame_;
+        return &it->second.texture;
+    }
+    TTF_Font* font = Font(pixelSize);
+    if (font == nullptr) return nullptr;
+    // White glyphs; the element's colour tints them when drawn, so one texture serves every colour.
+    const SDL_Color white{255, 255, 255, 255};
+    SDL_Surface* rendered = nullptr;
+    if (multiLine) {
+        TTF_SetFontWrappedAlign(font, align == TextAlign::Left    ? TTF_WRAPPED_ALIGN_LEFT
+                                      : align == TextAlign::Right ? TTF_WRAPPED_ALIGN_RIGHT
+                                                                  : TTF_WRAPPED_ALIGN_CENTER);
+        rendered = TTF_RenderUTF8_Blended_Wrapped(font, text.c_str(), white, 0);
+    } else {
+        rendered = TTF_RenderUTF8_Blended(font, text.c_str(), white);
+    }
+    if (rendered == nullptr) return nullptr;
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(rendered, SDL_PIXELFORMAT_ABGR8888, 0);
+    SDL_FreeSurface(rendered);
+    if (rgba == nullptr) return nullptr;
+
+    Entry entry;
+    entry.lastUsed = frame_;
+    entry.texture.width = rgba->w;
+    entry.texture.height = rgba->h;
+    glGenTextures(1, &entry.texture.texture);
+    glBindTexture(GL_TEXTURE_2D, entry.texture.texture);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, rgba->pitch / 4);
+    SDL_LockSurface(rgba);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, rgba->w, rgba->h, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba->pixels);
+    SDL_UnlockSurface(rgba);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    SDL_FreeSurface(rgba);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    return &entries_.emplace(std::move(key), entry).first->second.texture;
+}
+
+void TextCache::EndFrame() {
+    ++frame_;
+    const std::uint64_t keep = entries_.size() > kMaxEntries ? 1 : kKeepFrames;
+    for (auto it = entries_.begin(); it != entries_.end();) {
+        if (frame_ - it->second.lastUsed > keep) {
+            glDeleteTextures(1, &it->second.texture.texture);
+            it = entries_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+}  // namespace rh::desktop

@@ -1,0 +1,49 @@
+#pragma once
+// Texts rendered by SDL2_ttf into GL textures, kept while they are in use: a label that shows every frame
+// is rendered once. Internal to the renderer.
+#include <epoxy/gl.h>
+
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+
+#include "platform/engine/RenderFrame.h"
+
+typedef struct _TTF_Font TTF_Font;
+
+namespace rh::desktop {
+
+struct TextTexture {
+    GLuint texture = 0;
+    int width = 0, height = 0;  // pixels
+};
+
+class TextCache {
+public:
+    TextCache() = default;
+    ~TextCache();
+    TextCache(const TextCache&) = delete;
+    TextCache& operator=(const TextCache&) = delete;
+
+    bool Open(const std::string& fontFile, std::string& error);
+    // Null for an empty text or when the font cannot render it. Multi-line texts break at '\n'.
+    const TextTexture* Get(const std::string& text, int pixelSize, TextAlign align);
+    // Frees textures that have not been asked for in a while.
+    void EndFrame();
+    std::size_t Size() const { return entries_.size(); }
+
+private:
+    TTF_Font* Font(int pixelSize);
+
+    struct Entry {
+        TextTexture texture;
+        std::uint64_t lastUsed = 0;
+    };
+    std::string fontFile_;
+    bool ttfStarted_ = false;
+    std::unordered_map<int, TTF_Font*> fonts_;
+    std::unordered_map<std::string, Entry> entries_;
+    std::uint64_t frame_ = 0;
+};
+
+}  // namespace rh::desktop
