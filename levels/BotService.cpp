@@ -50,17 +50,20 @@ private:
             return false;
         }
         const std::string level = spec.file + " (" + spec.title + ")";
-        host_.Transcript('B', fallPoint < 0 ? "bot plays " + level
-                                            : "bot falls at fall point " + std::to_string(fallPoint) + " of " + level);
-        const BotRun run = RunBot(host_.engine(), [this] { host_.Tick(); }, fallPoint);
+        host_.Transcript('B', fallPoint < 0
+                                  ? "bot plays " + level
+                                  : "bot falls at fall point " + std::to_string(fallPoint) + " of " + level);
+        const BotRun run = RunBot(
+            host_.engine(), [this] { host_.Tick(); }, fallPoint);
         if (!run.ok) {
             error = "bot: " + run.error;
             return false;
         }
         char seconds[32];
         std::snprintf(seconds, sizeof seconds, "%.2f", run.seconds);
-        host_.Transcript('B', fallPoint < 0 ? "bot finished " + level + " in " + seconds + " s"
-                                            : "bot fell at fall point " + std::to_string(fallPoint) + " and was caught");
+        host_.Transcript(
+            'B', fallPoint < 0 ? "bot finished " + level + " in " + seconds + " s"
+                               : "bot fell at fall point " + std::to_string(fallPoint) + " and was caught");
         return true;
     }
 

@@ -9,7 +9,9 @@
 RH_REGISTER(ControlUsed);
 
 void ControlUsed::Bind(rh::Binder<ControlUsed>& b) {
-    b.Field("control", &ControlUsed::control).Field("threshold", &ControlUsed::threshold).Field("onUsed", &ControlUsed::onUsed);
+    b.Field("control", &ControlUsed::control)
+        .Field("threshold", &ControlUsed::threshold)
+        .Field("onUsed", &ControlUsed::onUsed);
 }
 
 void ControlUsed::Awake() {

@@ -12,8 +12,8 @@
 #include "platform/engine/PlayerPrefs.h"
 #include "platform/engine/Ui.h"
 #include "platform/motion/PathFollower.h"
-#include "platform/physics/Collider.h"
 #include "platform/physics/CharacterCamera.h"
+#include "platform/physics/Collider.h"
 #include "state/GameManager.h"
 
 namespace levels {
@@ -43,10 +43,14 @@ glm::vec3 Flat(glm::vec3 v) {
 // How long a step may take before the bot gives up on it, in seconds.
 double StepLimit(const RouteStep& s) {
     switch (s.kind) {
-        case StepKind::Wait: return s.seconds + 1.0;
-        case StepKind::Ride: return 240.0;
-        case StepKind::Look: return s.frames / kFps + 1.0;
-        default: return 60.0;
+        case StepKind::Wait:
+            return s.seconds + 1.0;
+        case StepKind::Ride:
+            return 240.0;
+        case StepKind::Look:
+            return s.frames / kFps + 1.0;
+        default:
+            return 60.0;
     }
 }
 
@@ -69,8 +73,8 @@ LevelBot::LevelBot(rh::Engine& engine, LevelSpec level, glm::vec3 origin, int fa
     if (fallPoint_ >= 0) {
         const auto points = FallPoints(level_);
         if (fallPoint_ >= static_cast<int>(points.size())) {
-            Finish(level_.file + " has " + std::to_string(points.size()) + " fall points; there is no fall point " +
-                   std::to_string(fallPoint_));
+            Finish(level_.file + " has " + std::to_string(points.size()) +
+                   " fall points; there is no fall point " + std::to_string(fallPoint_));
             return;
         }
         fall_ = points[static_cast<size_t>(fallPoint_)];
@@ -125,7 +129,8 @@ void LevelBot::Steer(glm::vec3 direction) {
     direction /= len;
     glm::vec3 forward(0.0f, 0.0f, 1.0f);
     if (GameContoller::Instance && GameContoller::Instance->CameraInGame)
-        if (auto* cam = GameContoller::Instance->CameraInGame->GetComponent<rh::CharacterCamera>()) forward = cam->Forward();
+        if (auto* cam = GameContoller::Instance->CameraInGame->GetComponent<rh::CharacterCamera>())
+            forward = cam->Forward();
     const glm::vec3 right(forward.z, 0.0f, -forward.x);
     engine_.input().stick = glm::vec2(glm::dot(direction, right), glm::dot(direction, forward));
 }
@@ -252,7 +257,8 @@ bool LevelBot::RunStep() {
             }
             Steer(s.at);
             return true;
-        case StepKind::Ride: return RideStep();
+        case StepKind::Ride:
+            return RideStep();
     }
     return false;
 }
@@ -266,7 +272,8 @@ bool LevelBot::RideStep() {
     auto* follower = trolley->GetComponent<rh::PathFollower>();
     if (!boarded_) {
         // Onto the middle of the trolley; it sets off by itself once the player is aboard.
-        const glm::vec3 delta = trolley->childCount() > 0 ? Flat(Local(trolley->GetChild(0)) - CharacterAt()) : glm::vec3(0.0f);
+        const glm::vec3 delta =
+            trolley->childCount() > 0 ? Flat(Local(trolley->GetChild(0)) - CharacterAt()) : glm::vec3(0.0f);
         if (glm::length(delta) > kBoardArrive && !(follower && follower->isMoving())) {
             Steer(delta);
             return true;
@@ -295,7 +302,8 @@ bool LevelBot::RideStep() {
         }
         return true;
     }
-    const bool over = !follower->isMoving() && follower->distanceTravelled() >= follower->spline().Length() - 0.05f;
+    const bool over =
+        !follower->isMoving() && follower->distanceTravelled() >= follower->spline().Length() - 0.05f;
     return !over;
 }
 
@@ -336,7 +344,8 @@ void LevelBot::AfterFrame() {
             if (Failed()) return Finish();
             const auto& points = GameContoller::Instance->CharaterStartPoint;
             const int current = GameManager::Instance().CurrentLevel;
-            if (!points.Has(current) || !points[current]) return Finish(Where() + ": fell, but the level has no respawn point");
+            if (!points.Has(current) || !points[current])
+                return Finish(Where() + ": fell, but the level has no respawn point");
             const float off = glm::distance(Local(*points[current]), CharacterAt());
             if (off > 1.0f) return Finish(Where() + ": fell, but was not put back on the respawn point");
             return Finish();
@@ -349,9 +358,11 @@ void LevelBot::AfterFrame() {
     }
     if (step_ < level_.route.size()) {
         if (stepFrames_ > std::llround(StepLimit(level_.route[step_]) * kFps))
-            Finish(Where() + ": the step did not finish in " + std::to_string(static_cast<int>(StepLimit(level_.route[step_]))) + " s");
+            Finish(Where() + ": the step did not finish in " +
+                   std::to_string(static_cast<int>(StepLimit(level_.route[step_]))) + " s");
     } else if (frames_ - lastFrame_ > std::llround(kOutcomeWait * kFps)) {
-        Finish(Where() + (fallPoint_ < 0 ? ": the route ended without a win" : ": the route ended before the fall point"));
+        Finish(Where() + (fallPoint_ < 0 ? ": the route ended without a win"
+                                         : ": the route ended before the fall point"));
     }
 }
 
@@ -382,7 +393,8 @@ BotRun RunBot(rh::Engine& engine, const std::function<void()>& tick, int fallPoi
     BotRun run;
     glm::vec3 origin;
     if (!RunningLevel(engine, run.level, origin, run.error)) return run;
-    LevelBot bot = fallPoint < 0 ? LevelBot::Play(engine, run.level, origin) : LevelBot::Fall(engine, run.level, origin, fallPoint);
+    LevelBot bot = fallPoint < 0 ? LevelBot::Play(engine, run.level, origin)
+                                 : LevelBot::Fall(engine, run.level, origin, fallPoint);
     while (bot.BeforeFrame()) {
         tick();
         bot.AfterFrame();

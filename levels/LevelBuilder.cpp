@@ -12,12 +12,12 @@ namespace {
 using nlohmann::json;
 
 constexpr float kTrolleyScale = 0.004f;
-constexpr float kCheckPointHeight = 3.0f;
-constexpr float kCheckPointDepth = 1.2f;
 
 // "Fall", "Fall1", "Fall2": the first of a kind goes by its plain name, which is what the scene's own
 // scripts reach most levels' single fall zone and pickup by.
-std::string Numbered(const char* kind, size_t i) { return i == 0 ? std::string(kind) : kind + std::to_string(i); }
+std::string Numbered(const char* kind, size_t i) {
+    return i == 0 ? std::string(kind) : kind + std::to_string(i);
+}
 
 json Vec(const glm::vec3& v) { return json::array({v.x, v.y, v.z}); }
 json Colour(const glm::vec4& c) { return json::array({c.r, c.g, c.b, c.a}); }
@@ -38,7 +38,9 @@ json Call(const std::string& target, const char* type, const char* op) {
 json Trigger(const glm::vec3& size, const glm::vec3& centre) {
     return Component("BoxCollider", {{"isTrigger", true}, {"size", Vec(size)}, {"center", Vec(centre)}});
 }
-json Object(const std::string& name, const glm::vec3& at) { return json{{"name", name}, {"position", Vec(at)}}; }
+json Object(const std::string& name, const glm::vec3& at) {
+    return json{{"name", name}, {"position", Vec(at)}};
+}
 
 // A user-interface rectangle: anchored at one point of its canvas, offset and sized in canvas units.
 json Rect(glm::vec2 anchor, glm::vec2 offset, glm::vec2 size) {
@@ -48,10 +50,11 @@ json Rect(glm::vec2 anchor, glm::vec2 offset, glm::vec2 size) {
                                        {"sizeDelta", {size.x, size.y}}});
 }
 json Label(const std::string& name, const std::string& text, float fontSize, const char* colour) {
-    return json{{"name", name},
-                {"components",
-                 {Component("RectTransform", {{"anchorMin", {0, 0}}, {"anchorMax", {1, 1}}, {"sizeDelta", {0, 0}}}),
-                  Component("Text", {{"text", text}, {"fontSize", fontSize}, {"color", colour}})}}};
+    return json{
+        {"name", name},
+        {"components",
+         {Component("RectTransform", {{"anchorMin", {0, 0}}, {"anchorMax", {1, 1}}, {"sizeDelta", {0, 0}}}),
+          Component("Text", {{"text", text}, {"fontSize", fontSize}, {"color", colour}})}}};
 }
 
 class Builder {
@@ -65,11 +68,13 @@ public:
                   {"active", false}};
         json& comps = root["components"] = json::array();
         json& kids = root["children"] = json::array();
-        comps.push_back(Component("LevelInfo", {{"title", l_.title}, {"file", l_.file}, {"kind", KindName(l_.kind)}}));
+        comps.push_back(
+            Component("LevelInfo", {{"title", l_.title}, {"file", l_.file}, {"kind", KindName(l_.kind)}}));
         comps.push_back(LookComponent());
         if (l_.kind != LevelKind::Tutorial) {
             json points = json::array();
-            for (size_t k = 0; k < l_.checkpoints.size(); ++k) points.push_back(Ref(CheckPointId(l_.index, static_cast<int>(k))));
+            for (size_t k = 0; k < l_.checkpoints.size(); ++k)
+                points.push_back(Ref(CheckPointId(l_.index, static_cast<int>(k))));
             comps.push_back(Component("LevelManager", {{"CheckPoints", points}}));
         }
         // Level 6 rides without the action and sprint buttons from its start.
@@ -124,7 +129,7 @@ private:
 
     json Pickup(size_t i) const {
         json o = Object(N(Numbered("Health", i)), l_.pickups[i].at);
-        o["components"] = {Component("SphereCollider", {{"isTrigger", true}, {"radius", 0.8}}),
+        o["components"] = {Component("SphereCollider", {{"isTrigger", true}, {"radius", kPickupRadius}}),
                            Component("HealthPicked"),
                            Mesh("Sphere", glm::vec4(1.0f, 0.23f, 0.42f, 1.0f), glm::vec3(0.8f))};
         return o;
@@ -133,7 +138,9 @@ private:
     json Platform(const PlatformSpec& p) const {
         json keys = json::array();
         for (const auto& k : p.keys) keys.push_back({{"t", k.t}, {"v", Vec(k.at)}});
-        json clip{{"state", "Move"}, {"loop", true}, {"curves", {{{"property", "position"}, {"path", ""}, {"keys", keys}}}}};
+        json clip{{"state", "Move"},
+                  {"loop", true},
+                  {"curves", {{{"property", "position"}, {"path", ""}, {"keys", keys}}}}};
         const std::string name = PlatformName(l_.index, p.id);
         json o = Object(name, p.keys.front().at);
         o["components"] = {Component("KeyframeAnimator", {{"states", {"Move"}}, {"clips", {clip}}}),
@@ -163,21 +170,27 @@ private:
             const glm::vec3 d = r.b - r.a;
             const float yaw = glm::degrees(std::atan2(d.x, d.z));
             const float pitch = -glm::degrees(std::atan2(d.y, glm::length(glm::vec2(d.x, d.z))));
-            json rail = Object(N("RailBed" + std::to_string(bed++)), (r.a + r.b) * 0.5f - glm::vec3(0.0f, kRailBedDepth * 0.5f, 0.0f));
+            json rail = Object(N("RailBed" + std::to_string(bed++)),
+                               (r.a + r.b) * 0.5f - glm::vec3(0.0f, kRailBedDepth * 0.5f, 0.0f));
             rail["rotation"] = {pitch, yaw, 0.0f};
             const glm::vec3 size(kRailBedWidth, kRailBedDepth, glm::length(d) + 0.05f);
-            rail["components"] = {Component("BoxCollider", {{"size", Vec(size)}}), Mesh("Box", l_.look.rail, size)};
+            rail["components"] = {Component("BoxCollider", {{"size", Vec(size)}}),
+                                  Mesh("Box", l_.look.rail, size)};
             kids.push_back(rail);
         }
 
-        const std::string trolley = TrolleyName(l_.index), ride = RideName(l_.index), hop = RideButtonName(l_);
+        const std::string trolley = TrolleyName(l_.index), ride = RideName(l_.index),
+                          hop = RideButtonName(l_);
         json events = json::array();
         for (const auto& g : t.gaps) {
-            events.push_back({{"waypoint", g.from}, {"calls", {Call(ride, "TrollyContoller", "JumpStartWayPoint")}}});
-            events.push_back({{"waypoint", g.to}, {"calls", {Call(ride, "TrollyContoller", "JumpEndPoint")}}});
+            events.push_back(
+                {{"waypoint", g.from}, {"calls", {Call(ride, "TrollyContoller", "JumpStartWayPoint")}}});
+            events.push_back(
+                {{"waypoint", g.to}, {"calls", {Call(ride, "TrollyContoller", "JumpEndPoint")}}});
         }
         events.push_back(
-            {{"waypoint", last}, {"calls", {Call(ride, "TrollyContoller", "lastPoint"), Call(hop, "PanelSwitch", "Hide")}}});
+            {{"waypoint", last},
+             {"calls", {Call(ride, "TrollyContoller", "lastPoint"), Call(hop, "PanelSwitch", "Hide")}}});
 
         // Scaled down so the ride's 500-unit hop is two metres; the body scales back up to metres.
         const float s = kTrolleyScale;
@@ -190,9 +203,11 @@ private:
         o["components"] = {
             Component("Rigidbody", {{"isKinematic", true}, {"mass", 40}}),
             Trigger(board / s, glm::vec3(0.0f, kBodySize.y + 1.0f, 0.0f) / s),
-            Component("TrollerChildCollider", {{"Player", Ref("Character")}, {"PlayerCamera", Ref("CameraInGame")}}),
+            Component("TrollerChildCollider",
+                      {{"Player", Ref("Character")}, {"PlayerCamera", Ref("CameraInGame")}}),
             Component("PlayerTrigger", {{"onEnter", {Call(hop, "PanelSwitch", "Show")}}}),
-            Component("PathFollower", {{"path", Ref(N("TrackPath"))}, {"speed", t.speed}, {"events", events}}),
+            Component("PathFollower",
+                      {{"path", Ref(N("TrackPath"))}, {"speed", t.speed}, {"events", events}}),
         };
         // Child 0, the body that hops and carries the rider on its top.
         json body{{"name", trolley + "Body"}, {"scale", Vec(glm::vec3(1.0f / s))}};
@@ -206,17 +221,17 @@ private:
         kids.push_back(o);
 
         json controller{{"name", ride}};
-        controller["components"] = {Component(
-            "TrollyContoller", {{"Player", Ref("Character")}, {"PlayerCamera", Ref("CameraInGame")}, {"Trolley", Ref(trolley)}})};
+        controller["components"] = {Component("TrollyContoller", {{"Player", Ref("Character")},
+                                                                  {"PlayerCamera", Ref("CameraInGame")},
+                                                                  {"Trolley", Ref(trolley)}})};
         kids.push_back(controller);
     }
 
     json Decor(size_t i) const {
-        static const char* names[] = {"Box", "Sphere", "Cylinder", "Capsule", "Plane", "Character", "Trolley", "Arrow", "Ring"};
         const DecorSpec& d = l_.decor[i];
         json o = Object(N("Decor" + std::to_string(i)), d.at);
         o["rotation"] = Yaw(d.yaw);
-        o["components"] = {Mesh(names[static_cast<int>(d.mesh)], d.color, d.size)};
+        o["components"] = {Mesh(MeshName(d.mesh), d.color, d.size)};
         return o;
     }
 
@@ -227,23 +242,30 @@ private:
         json o = Object(last ? "FinalPoint" : id, c.at);
         o["id"] = id;
         o["rotation"] = Yaw(c.facing);
-        const glm::vec3 size(c.width, kCheckPointHeight, kCheckPointDepth), centre(0.0f, kCheckPointHeight * 0.5f, 0.0f);
+        const glm::vec3 size(c.width, kCheckPointHeight, kCheckPointDepth),
+            centre(0.0f, kCheckPointHeight * 0.5f, 0.0f);
         o["components"] = {Trigger(size, centre), Component("CheckPointCollected")};
-        // Child 0 is what the way-point arrow follows, so it alone carries the tag; child 1 shows once collected.
+        // Child 0 is what the way-point arrow follows, so it alone carries the tag; child 1 shows once
+        // collected.
         json marker = Object(id + "_Marker", glm::vec3(0.0f, 1.3f, 0.0f));
         marker["tag"] = "CheckPoints";
         marker["components"] = {Mesh("Ring", last ? glm::vec4(1.0f, 0.82f, 0.25f, 1.0f) : l_.look.checkpoint,
                                      glm::vec3(c.width * 0.5f, 2.5f, 0.3f))};
         json flag = Object(id + "_Flag", glm::vec3(c.width * 0.32f, 1.2f, 0.0f));
         flag["active"] = false;
-        flag["components"] = {Mesh("Cylinder", glm::vec4(0.3f, 0.85f, 0.39f, 1.0f), glm::vec3(0.15f, 2.4f, 0.15f))};
+        flag["components"] = {
+            Mesh("Cylinder", glm::vec4(0.3f, 0.85f, 0.39f, 1.0f), glm::vec3(0.15f, 2.4f, 0.15f))};
         o["children"] = {marker, flag};
         if (l_.kind == LevelKind::Tutorial) {
-            // The tutorial's own checkpoint list moves on by triggers beside each checkpoint; the last one ends it.
+            // The tutorial's own checkpoint list moves on by triggers beside each checkpoint; the last one
+            // ends it.
             json next = json{{"name", last ? N("End") : id + "_Next"}};
-            next["components"] = {Trigger(size, centre),
-                                  Component("PlayerTrigger", {{"onEnter", {Call("TutorialDriver", "DemoLevelManager",
-                                                                                last ? "DemoEnd" : "ShowCheckPoints")}}})};
+            next["components"] = {
+                Trigger(size, centre),
+                Component(
+                    "PlayerTrigger",
+                    {{"onEnter",
+                      {Call("TutorialDriver", "DemoLevelManager", last ? "DemoEnd" : "ShowCheckPoints")}}})};
             o["children"].push_back(next);
         }
         return o;
@@ -263,15 +285,19 @@ private:
                 hints.push_back(Ref(t.hint));
             }
         }
-        for (size_t k = 0; k < l_.checkpoints.size(); ++k) points.push_back(Ref(CheckPointId(l_.index, static_cast<int>(k))));
+        for (size_t k = 0; k < l_.checkpoints.size(); ++k)
+            points.push_back(Ref(CheckPointId(l_.index, static_cast<int>(k))));
         json driver{{"name", "TutorialDriver"}};
         driver["components"] = {
-            Component("DemoLevelManager", {{"ControllerBtns", buttons}, {"DemoTextAnim", hints}, {"CheckPoints", points}})};
+            Component("DemoLevelManager",
+                      {{"ControllerBtns", buttons}, {"DemoTextAnim", hints}, {"CheckPoints", points}})};
         kids.push_back(driver);
         // Standing on the start reveals the first checkpoint.
         json zone = Object(N("StartZone"), l_.startAt);
-        zone["components"] = {Trigger(glm::vec3(8.0f, 3.0f, 4.0f), glm::vec3(0.0f, 1.5f, 0.0f)),
-                              Component("PlayerTrigger", {{"onEnter", {Call("TutorialDriver", "DemoLevelManager", "ShowCheckPoints")}}})};
+        zone["components"] = {
+            Trigger(glm::vec3(8.0f, 3.0f, 4.0f), glm::vec3(0.0f, 1.5f, 0.0f)),
+            Component("PlayerTrigger",
+                      {{"onEnter", {Call("TutorialDriver", "DemoLevelManager", "ShowCheckPoints")}}})};
         kids.push_back(zone);
     }
 
@@ -289,9 +315,10 @@ private:
                    {{{"property", "alpha"},
                      {"path", ""},
                      {"keys", {{{"t", 0}, {"v", 1}}, {{"t", 2.5}, {"v", 1}}, {{"t", 3.5}, {"v", 0}}}}}}}};
-        title["components"] = {Rect({0.5f, 1.0f}, {0.0f, -150.0f}, {1200.0f, 110.0f}),
-                               Component("Text", {{"text", l_.title}, {"fontSize", 72}, {"color", "#ffffff"}}),
-                               Component("KeyframeAnimator", {{"states", {"Show"}}, {"clips", {fade}}})};
+        title["components"] = {
+            Rect({0.5f, 1.0f}, {0.0f, -150.0f}, {1200.0f, 110.0f}),
+            Component("Text", {{"text", l_.title}, {"fontSize", 72}, {"color", "#ffffff"}}),
+            Component("KeyframeAnimator", {{"states", {"Show"}}, {"clips", {fade}}})};
         kids.push_back(title);
 
         if (l_.trolley.present && l_.trolley.button.empty()) {

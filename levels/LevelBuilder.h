@@ -10,15 +10,20 @@
 namespace levels {
 
 // Names of the scene objects a level is expanded into, which the bot and the tools look up.
-std::string LevelObjectName(int index);       // "Level3"
-std::string StartPointName(int index);        // "StartPoint3"
-std::string LevelPrefix(int index);           // "L3_": every other object of the level starts with it
-std::string CheckPointId(int index, int k);   // "L3_CP2" (the last one is named "FinalPoint")
+std::string LevelObjectName(int index);      // "Level3"
+std::string StartPointName(int index);       // "StartPoint3"
+std::string LevelPrefix(int index);          // "L3_": every other object of the level starts with it
+std::string CheckPointId(int index, int k);  // "L3_CP2" (the last one is named "FinalPoint")
 std::string PlatformName(int index, const std::string& id);
-std::string TrolleyName(int index);     // its child 0 is the body the rider stands on
-std::string RideName(int index);        // the object with the ride's controller
+std::string TrolleyName(int index);  // its child 0 is the body the rider stands on
+std::string RideName(int index);     // the object with the ride's controller
 // The hop button shown during the ride: the scene's own when the level names one, else the level's.
 std::string RideButtonName(const LevelSpec& level);
+
+// A checkpoint's trigger: its width is the level's choice, standing on its point.
+inline constexpr float kCheckPointHeight = 3.0f;
+inline constexpr float kCheckPointDepth = 1.2f;
+inline constexpr float kPickupRadius = 0.8f;
 
 // The trolley's body: a rider stands on its top, which is flush with the ground where it is boarded.
 inline constexpr glm::vec3 kBodySize{2.4f, 0.6f, 3.4f};

@@ -1,9 +1,9 @@
 #include "levels/LevelExpander.h"
 
 #include <map>
-#include <optional>
 #include <mutex>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <tuple>
 
 #include "levels/LevelBuilder.h"
@@ -40,7 +40,8 @@ struct Built {
     std::string entries;
 };
 // path, size, time, whether the scene gives the origin, the origin
-using BuildKey = std::tuple<std::string, std::uintmax_t, std::filesystem::file_time_type, bool, float, float, float>;
+using BuildKey =
+    std::tuple<std::string, std::uintmax_t, std::filesystem::file_time_type, bool, float, float, float>;
 std::mutex builtMutex;
 std::map<BuildKey, Built>& BuiltLevels() {
     static std::map<BuildKey, Built> built;
@@ -68,7 +69,8 @@ std::string ExpandLevelEntry(const rh::Engine& engine, const std::string& entryJ
     }
     std::optional<glm::vec3> origin;
     if (auto o = entry.find("origin"); o != entry.end()) {
-        if (!o->is_array() || o->size() != 3 || !(*o)[0].is_number() || !(*o)[1].is_number() || !(*o)[2].is_number()) {
+        if (!o->is_array() || o->size() != 3 || !(*o)[0].is_number() || !(*o)[1].is_number() ||
+            !(*o)[2].is_number()) {
             error = "\"origin\" is three numbers [x, y, z]";
             return {};
         }

@@ -42,7 +42,8 @@ std::vector<RailBed> RailBeds(const TrolleySpec& trolley) {
         bed.box.at = (a + b) * 0.5f - glm::vec3(0.0f, kRailBedDepth * 0.5f, 0.0f);
         // The box around the bed, its width across the segment's direction.
         const glm::vec2 along = glm::normalize(glm::vec2(b.x - a.x, b.z - a.z) + glm::vec2(1e-6f));
-        bed.box.size = glm::vec3(std::abs(b.x - a.x) + kRailBedWidth * std::abs(along.y), std::abs(b.y - a.y) + kRailBedDepth,
+        bed.box.size = glm::vec3(std::abs(b.x - a.x) + kRailBedWidth * std::abs(along.y),
+                                 std::abs(b.y - a.y) + kRailBedDepth,
                                  std::abs(b.z - a.z) + kRailBedWidth * std::abs(along.x));
         bed.box.place = trolley.place + ".track[" + std::to_string(k) + "]";
         beds.push_back(bed);
@@ -93,7 +94,8 @@ std::vector<RoutePoint> RouteLine(const LevelSpec& level) {
                 break;
             case StepKind::Ride:
                 for (size_t k = 0; k < level.trolley.track.size(); ++k)
-                    line.push_back({level.trolley.track[k] + glm::vec3(0.0f, kBodySize.y, 0.0f), step, k > 0});
+                    line.push_back(
+                        {level.trolley.track[k] + glm::vec3(0.0f, kBodySize.y, 0.0f), step, k > 0});
                 break;
             default:
                 break;
@@ -110,14 +112,16 @@ std::vector<FallPoint> FallPoints(const LevelSpec& level) {
         const int step = static_cast<int>(i);
         if (s.kind == StepKind::FallHere) out.push_back({FallPoint::Edge, step, 0});
         if (s.kind == StepKind::Ride)
-            for (size_t g = 0; g < level.trolley.gaps.size(); ++g) out.push_back({FallPoint::TrackGap, step, static_cast<int>(g)});
+            for (size_t g = 0; g < level.trolley.gaps.size(); ++g)
+                out.push_back({FallPoint::TrackGap, step, static_cast<int>(g)});
         if (s.kind != StepKind::Jump) continue;
         // The jump crosses a gap when the line from where it is pressed to the next point has no ground
         // under some part of it (a jump up a step does not).
         glm::vec3 from = level.startAt, to{0.0f};
         bool found = false;
         for (const RoutePoint& p : line) {
-            if (p.step < step) from = p.at;
+            if (p.step < step)
+                from = p.at;
             else if (!found) {
                 to = p.at;
                 found = true;

@@ -37,7 +37,8 @@ public:
     std::vector<Node> Items() const {
         if (!v_.is_array()) Fail("expected a list");
         std::vector<Node> out;
-        for (size_t i = 0; i < v_.size(); ++i) out.emplace_back(v_[i], place_ + "[" + std::to_string(i) + "]");
+        for (size_t i = 0; i < v_.size(); ++i)
+            out.emplace_back(v_[i], place_ + "[" + std::to_string(i) + "]");
         return out;
     }
     // Every key of an object must be one the format knows: a misspelt key is an error, not a silent default.
@@ -61,7 +62,8 @@ public:
     int Int(int lo, int hi) const {
         if (!v_.is_number_integer()) Fail("expected a whole number");
         const long long n = v_.get<long long>();
-        if (n < lo || n > hi) Fail("expected a whole number from " + std::to_string(lo) + " to " + std::to_string(hi));
+        if (n < lo || n > hi)
+            Fail("expected a whole number from " + std::to_string(lo) + " to " + std::to_string(hi));
         return static_cast<int>(n);
     }
     bool Bool() const {
@@ -75,12 +77,14 @@ public:
     glm::vec3 Vec3(float limit = 5000.0f) const {
         if (!v_.is_array() || v_.size() != 3) Fail("expected three numbers [x, y, z]");
         glm::vec3 out;
-        for (int i = 0; i < 3; ++i) out[i] = Node(v_[i], place_ + "[" + std::to_string(i) + "]").Float(-limit, limit);
+        for (int i = 0; i < 3; ++i)
+            out[i] = Node(v_[i], place_ + "[" + std::to_string(i) + "]").Float(-limit, limit);
         return out;
     }
     glm::vec2 Vec2(float limit) const {
         if (!v_.is_array() || v_.size() != 2) Fail("expected two numbers");
-        return {Node(v_[0], place_ + "[0]").Float(-limit, limit), Node(v_[1], place_ + "[1]").Float(-limit, limit)};
+        return {Node(v_[0], place_ + "[0]").Float(-limit, limit),
+                Node(v_[1], place_ + "[1]").Float(-limit, limit)};
     }
     glm::vec3 Size() const {
         const glm::vec3 s = Vec3();
@@ -90,17 +94,20 @@ public:
     glm::vec4 Color() const {
         const std::string s = Text();
         if ((s.size() != 7 && s.size() != 9) || s[0] != '#' ||
-            !std::all_of(s.begin() + 1, s.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); }))
+            !std::all_of(s.begin() + 1, s.end(),
+                         [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); }))
             Fail("expected a colour \"#rrggbb\" or \"#rrggbbaa\"");
         glm::vec4 c(1.0f);
         for (size_t i = 0; i + 1 < s.size(); i += 2)
-            c[static_cast<int>(i / 2)] = static_cast<float>(std::stoi(s.substr(i + 1, 2), nullptr, 16)) / 255.0f;
+            c[static_cast<int>(i / 2)] =
+                static_cast<float>(std::stoi(s.substr(i + 1, 2), nullptr, 16)) / 255.0f;
         return c;
     }
     std::string Name() const {
         const std::string s = Text();
-        if (s.empty() || s.size() > 40 ||
-            !std::all_of(s.begin(), s.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }))
+        if (s.empty() || s.size() > 40 || !std::all_of(s.begin(), s.end(), [](char c) {
+                return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
+            }))
             Fail("expected a name of letters, digits and '_'");
         return s;
     }
@@ -125,20 +132,18 @@ LevelKind ReadKind(const Node& n) {
 }
 
 rh::MeshKind ReadMesh(const Node& n) {
-    static const std::pair<const char*, rh::MeshKind> meshes[] = {
-        {"Box", rh::MeshKind::Box},         {"Sphere", rh::MeshKind::Sphere},   {"Cylinder", rh::MeshKind::Cylinder},
-        {"Capsule", rh::MeshKind::Capsule}, {"Plane", rh::MeshKind::Plane},     {"Arrow", rh::MeshKind::Arrow},
-        {"Ring", rh::MeshKind::Ring},       {"Trolley", rh::MeshKind::Trolley},
-    };
     const std::string s = n.Text();
-    for (auto& [name, kind] : meshes)
-        if (s == name) return kind;
+    for (int k = 0; k < kMeshKinds; ++k)
+        if (s == MeshName(static_cast<rh::MeshKind>(k)) && k != static_cast<int>(rh::MeshKind::Character))
+            return static_cast<rh::MeshKind>(k);
     n.Fail("unknown mesh \"" + s + "\"");
 }
 
 Block ReadBlock(const Node& n, bool colour) {
-    if (colour) n.OnlyKeys({"at", "size", "color"});
-    else n.OnlyKeys({"at", "size"});
+    if (colour)
+        n.OnlyKeys({"at", "size", "color"});
+    else
+        n.OnlyKeys({"at", "size"});
     Block b;
     b.at = n.Member("at").Vec3();
     b.size = n.Member("size").Size();
@@ -148,10 +153,11 @@ Block ReadBlock(const Node& n, bool colour) {
 }
 
 void ReadLook(const Node& n, LookSpec& look) {
-    n.OnlyKeys({"ground", "groundAlt", "platform", "rail", "checkpoint", "skyTint", "exposure", "skyRotation", "fog",
-                "fogStart", "fogEnd"});
+    n.OnlyKeys({"ground", "groundAlt", "platform", "rail", "checkpoint", "skyTint", "exposure", "skyRotation",
+                "fog", "fogStart", "fogEnd"});
     if (n.Has("ground")) look.ground = n.Member("ground").Color();
-    look.groundAlt = n.Has("groundAlt") ? n.Member("groundAlt").Color() : look.ground * glm::vec4(0.9f, 0.9f, 0.9f, 1.0f);
+    look.groundAlt =
+        n.Has("groundAlt") ? n.Member("groundAlt").Color() : look.ground * glm::vec4(0.9f, 0.9f, 0.9f, 1.0f);
     if (n.Has("platform")) look.platform = n.Member("platform").Color();
     if (n.Has("rail")) look.rail = n.Member("rail").Color();
     if (n.Has("checkpoint")) look.checkpoint = n.Member("checkpoint").Color();
@@ -177,7 +183,8 @@ PlatformSpec ReadPlatform(const Node& n) {
     }
     if (p.keys.size() < 2) n.Member("keys").Fail("a platform needs at least two keys");
     if (p.keys.front().t != 0.0f) n.Member("keys").Fail("the first key is at t 0");
-    if (p.keys.front().at != p.keys.back().at) n.Member("keys").Fail("the last key must return to the first, so the loop closes");
+    if (p.keys.front().at != p.keys.back().at)
+        n.Member("keys").Fail("the last key must return to the first, so the loop closes");
     p.place = n.place();
     return p;
 }
@@ -194,7 +201,8 @@ TrolleySpec ReadTrolley(const Node& n) {
         const int last = static_cast<int>(t.track.size()) - 1;
         TrackGap gap{g.Member("from").Int(1, last - 1), g.Member("to").Int(1, last - 1)};
         if (gap.to <= gap.from) g.Member("to").Fail("a gap ends at a later waypoint than it starts");
-        if (!t.gaps.empty() && gap.from <= t.gaps.back().to) g.Member("from").Fail("gaps follow each other along the track");
+        if (!t.gaps.empty() && gap.from <= t.gaps.back().to)
+            g.Member("from").Fail("gaps follow each other along the track");
         t.gaps.push_back(gap);
     }
     if (n.Has("button")) t.button = n.Member("button").Name();
@@ -249,9 +257,12 @@ RouteStep ReadStep(const Node& n) {
         n.OnlyKeys({"fallHere"});
         s.kind = StepKind::FallHere;
         s.at = n.Member("fallHere").Vec3();
-        if (glm::length(glm::vec2(s.at.x, s.at.z)) < 0.5f) n.Member("fallHere").Fail("the way off the route must point somewhere");
+        if (glm::length(glm::vec2(s.at.x, s.at.z)) < 0.5f)
+            n.Member("fallHere").Fail("the way off the route must point somewhere");
     } else {
-        n.Fail("a route step is one of go, jump, wait, waitPlatform, board, ride, look, tap, waitActive, fallHere");
+        n.Fail(
+            "a route step is one of go, jump, wait, waitPlatform, board, ride, look, tap, waitActive, "
+            "fallHere");
     }
     return s;
 }
@@ -262,7 +273,8 @@ TutorialStep ReadTutorialStep(const Node& n) {
     t.place = n.place();
     t.teach = n.Member("teach").Text();
     if (t.teach == "stick" || t.teach == "camera") {
-        if (n.Has("button")) n.Member("button").Fail("the " + t.teach + " is made by the level; it names no button");
+        if (n.Has("button"))
+            n.Member("button").Fail("the " + t.teach + " is made by the level; it names no button");
         t.hint = n.Member("hint").Text();
         if (t.hint.empty()) n.Member("hint").Fail("a hint says what to do");
     } else if (t.teach == "button") {
@@ -276,13 +288,14 @@ TutorialStep ReadTutorialStep(const Node& n) {
 
 LevelSpec Read(const json& doc, const std::string& name) {
     const Node top(doc, "");
-    top.OnlyKeys({"index", "title", "kind", "look", "start", "ground", "fallZones", "checkpoints", "pickups", "platforms",
-                  "trolley", "decor", "tutorial", "route"});
+    top.OnlyKeys({"index", "title", "kind", "look", "start", "ground", "fallZones", "checkpoints", "pickups",
+                  "platforms", "trolley", "decor", "tutorial", "route"});
     LevelSpec l;
     l.file = name;
     l.index = top.Member("index").Int(0, 99);
     l.title = top.Member("title").Text();
-    if (l.title.empty() || l.title.size() > 40) top.Member("title").Fail("a level's name has 1 to 40 characters");
+    if (l.title.empty() || l.title.size() > 40)
+        top.Member("title").Fail("a level's name has 1 to 40 characters");
     l.kind = top.Has("kind") ? ReadKind(top.Member("kind")) : LevelKind::Regular;
     if (top.Has("look")) ReadLook(top.Member("look"), l.look);
     const Node start = top.Member("start");
@@ -325,7 +338,8 @@ LevelSpec Read(const json& doc, const std::string& name) {
             l.decor.push_back(s);
         }
     if (top.Has("tutorial")) {
-        if (l.kind != LevelKind::Tutorial) top.Member("tutorial").Fail("only the tutorial level teaches steps");
+        if (l.kind != LevelKind::Tutorial)
+            top.Member("tutorial").Fail("only the tutorial level teaches steps");
         for (const Node& t : top.Member("tutorial").Items()) l.tutorial.push_back(ReadTutorialStep(t));
     }
     for (const Node& s : top.Member("route").Items()) l.route.push_back(ReadStep(s));
@@ -353,20 +367,31 @@ const PlatformSpec* LevelSpec::FindPlatform(const std::string& id) const {
     return nullptr;
 }
 
+const char* MeshName(rh::MeshKind kind) {
+    static const char* names[kMeshKinds] = {"Box",       "Sphere",  "Cylinder", "Capsule", "Plane",
+                                            "Character", "Trolley", "Arrow",    "Ring"};
+    const int k = static_cast<int>(kind);
+    return k >= 0 && k < kMeshKinds ? names[k] : "Box";
+}
+
 const char* KindName(LevelKind kind) {
     switch (kind) {
-        case LevelKind::Regular: return "regular";
-        case LevelKind::NoLives: return "no-lives";
-        case LevelKind::RideOnly: return "ride-only";
-        case LevelKind::Tutorial: return "tutorial";
+        case LevelKind::Regular:
+            return "regular";
+        case LevelKind::NoLives:
+            return "no-lives";
+        case LevelKind::RideOnly:
+            return "ride-only";
+        case LevelKind::Tutorial:
+            return "tutorial";
     }
     return "?";
 }
 
 bool IsSafeLevelName(const std::string& name) {
     return !name.empty() && name.size() <= 64 && std::all_of(name.begin(), name.end(), [](char c) {
-               return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-';
-           });
+        return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-';
+    });
 }
 
 LoadedLevel ParseLevel(const std::string& text, const std::string& fileLabel, const std::string& name) {

@@ -28,7 +28,7 @@ struct Block {  // an axis-aligned box: centre and full size
 };
 
 struct CheckPointSpec {
-    glm::vec3 at{0.0f};  // on the ground: the trigger stands above it
+    glm::vec3 at{0.0f};   // on the ground: the trigger stands above it
     float facing = 0.0f;  // degrees about world up; 0 faces +z
     float width = 5.0f;
     std::string place;
@@ -148,6 +148,9 @@ struct LevelSpec {
 };
 
 const char* KindName(LevelKind kind);
+// The game's mesh names as scene files write them ("Box", "Ring", ...).
+const char* MeshName(rh::MeshKind kind);
+inline constexpr int kMeshKinds = 9;
 
 struct LoadedLevel {
     bool ok = false;

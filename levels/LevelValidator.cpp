@@ -15,15 +15,12 @@ namespace levels {
 
 namespace {
 
-constexpr float kRadius = 0.35f;        // the player's capsule
+constexpr float kRadius = 0.35f;  // the player's capsule
 constexpr float kHeight = 1.8f;
-constexpr float kCheckPointHeight = 3.0f;
-constexpr float kCheckPointDepth = 1.2f;
-constexpr float kPickupRadius = 0.8f;
-constexpr float kEdgeMargin = 0.8f;    // how far off an edge a falling player may drift
-constexpr float kSample = 0.25f;       // metres between the points a line is checked at
-constexpr float kHopRise = 1.0f;       // seconds the trolley's hop rises, and as long again to land
-constexpr float kBoardDelay = 0.2f;    // the trolley starts this long after boarding
+constexpr float kEdgeMargin = 0.8f;  // how far off an edge a falling player may drift
+constexpr float kSample = 0.25f;     // metres between the points a line is checked at
+constexpr float kHopRise = 1.0f;     // seconds the trolley's hop rises, and as long again to land
+constexpr float kBoardDelay = 0.2f;  // the trolley starts this long after boarding
 
 std::string Fmt(float v) {
     std::ostringstream o;
@@ -35,7 +32,8 @@ std::string Fmt(glm::vec3 v) { return "[" + Fmt(v.x) + ", " + Fmt(v.y) + ", " + 
 float Top(const Block& b) { return b.at.y + b.size.y * 0.5f; }
 float Bottom(const Block& b) { return b.at.y - b.size.y * 0.5f; }
 bool OverlapXZ(const Block& a, const Block& b) {
-    return std::abs(a.at.x - b.at.x) < (a.size.x + b.size.x) * 0.5f && std::abs(a.at.z - b.at.z) < (a.size.z + b.size.z) * 0.5f;
+    return std::abs(a.at.x - b.at.x) < (a.size.x + b.size.x) * 0.5f &&
+           std::abs(a.at.z - b.at.z) < (a.size.z + b.size.z) * 0.5f;
 }
 bool Inside(const Block& b, glm::vec3 p) {
     return std::abs(p.x - b.at.x) < b.size.x * 0.5f && std::abs(p.y - b.at.y) < b.size.y * 0.5f &&
@@ -59,8 +57,10 @@ public:
         Pickups();
         Route();
         if (FallPoints(l_).empty())
-            Problem("route", "the route has no fall point (a jump over a gap, a ride over a gap or a fallHere step) to test "
-                             "the fall zones with");
+            Problem("route",
+                    "the route has no fall point (a jump over a gap, a ride over a gap or a fallHere step) "
+                    "to test "
+                    "the fall zones with");
         return problems_;
     }
 
@@ -86,17 +86,21 @@ private:
 
     void Kind() {
         const bool tutorial = l_.kind == LevelKind::Tutorial;
-        if (tutorial && l_.tutorial.empty()) Problem("tutorial", "the tutorial level needs the steps it teaches");
+        if (tutorial && l_.tutorial.empty())
+            Problem("tutorial", "the tutorial level needs the steps it teaches");
         if (tutorial) {
             // Movement first, then the camera, the action button and sprint, in that order.
             static const char* order[] = {"stick", "camera", "ActionBtn", "SprintBtn"};
             std::vector<std::string> taught;
             for (const auto& t : l_.tutorial) taught.push_back(t.teach == "button" ? t.button : t.teach);
             if (taught != std::vector<std::string>(std::begin(order), std::end(order)))
-                Problem("tutorial", "the tutorial teaches the stick, the camera, ActionBtn and SprintBtn, in that order");
+                Problem("tutorial",
+                        "the tutorial teaches the stick, the camera, ActionBtn and SprintBtn, in that order");
         }
         if (l_.kind == LevelKind::RideOnly && !l_.trolley.present)
-            Problem("kind", "a level played without the action and sprint buttons needs a trolley to carry the player");
+            Problem(
+                "kind",
+                "a level played without the action and sprint buttons needs a trolley to carry the player");
         if (l_.kind == LevelKind::NoLives && !l_.pickups.empty())
             Problem("pickups", "a level without lives has no use for health pickups");
     }
@@ -119,22 +123,25 @@ private:
         const glm::vec3 d = p - c.at;
         const float lx = d.x * std::cos(yaw) - d.z * std::sin(yaw);
         const float lz = d.x * std::sin(yaw) + d.z * std::cos(yaw);
-        return std::abs(lx) <= c.width * 0.5f + kRadius && std::abs(lz) <= kCheckPointDepth * 0.5f + kRadius &&
-               p.y < c.at.y + kCheckPointHeight && p.y + kHeight > c.at.y;
+        return std::abs(lx) <= c.width * 0.5f + kRadius &&
+               std::abs(lz) <= kCheckPointDepth * 0.5f + kRadius && p.y < c.at.y + kCheckPointHeight &&
+               p.y + kHeight > c.at.y;
     }
 
     void CheckPoints() {
         const size_t n = l_.checkpoints.size();
-        if (n < 3 || n > 8) Problem("checkpoints", "a level has 3 to 8 checkpoints, this one " + std::to_string(n));
+        if (n < 3 || n > 8)
+            Problem("checkpoints", "a level has 3 to 8 checkpoints, this one " + std::to_string(n));
         // Each is revealed when the one before is collected, so the route must pass them in their order.
         size_t next = 0;
         AlongRoute([&](glm::vec3 p, const RoutePoint&, size_t) {
             if (next < n && Touches(l_.checkpoints[next], p)) ++next;
         });
         if (next < n)
-            Problem(l_.checkpoints[next].place, next == 0 ? "the route does not pass through this checkpoint"
-                                                          : "the route does not pass through this checkpoint after " +
-                                                                l_.checkpoints[next - 1].place);
+            Problem(l_.checkpoints[next].place,
+                    next == 0 ? "the route does not pass through this checkpoint"
+                              : "the route does not pass through this checkpoint after " +
+                                    l_.checkpoints[next - 1].place);
         if (n > 0 && Touches(l_.checkpoints[0], l_.startAt) && l_.kind != LevelKind::Tutorial)
             Problem(l_.checkpoints[0].place, "the first checkpoint stands on the start");
     }
@@ -147,7 +154,8 @@ private:
         if (!entries.is_array() || entries.empty()) return Problem("", "the level does not build");
         const json& root = entries[0];
         std::map<std::string, size_t> order;  // checkpoint id -> its place in the list
-        for (size_t k = 0; k < l_.checkpoints.size(); ++k) order[CheckPointId(l_.index, static_cast<int>(k))] = k;
+        for (size_t k = 0; k < l_.checkpoints.size(); ++k)
+            order[CheckPointId(l_.index, static_cast<int>(k))] = k;
         struct Tagged {
             int checkpoint;  // -1: not under a checkpoint
             bool marker;     // a shown first child of its checkpoint
@@ -164,7 +172,8 @@ private:
                 walk(child, -1, false);
                 continue;
             }
-            if (child.value("tag", "") == "CheckPoints") tagged.push_back({static_cast<int>(it->second), false, child.value("name", "")});
+            if (child.value("tag", "") == "CheckPoints")
+                tagged.push_back({static_cast<int>(it->second), false, child.value("name", "")});
             const json kids = child.value("children", json::array());
             for (size_t i = 0; i < kids.size(); ++i)
                 walk(kids[i], static_cast<int>(it->second), i == 0 && kids[i].value("active", true));
@@ -174,8 +183,9 @@ private:
             if (t.checkpoint >= 0 && t.marker) ++perCheckPoint[static_cast<size_t>(t.checkpoint)];
         for (size_t k = 0; k < perCheckPoint.size(); ++k)
             if (perCheckPoint[k] != 1)
-                Problem(l_.checkpoints[k].place, "a checkpoint has exactly one marker tagged \"CheckPoints\", this one " +
-                                                     std::to_string(perCheckPoint[k]));
+                Problem(l_.checkpoints[k].place,
+                        "a checkpoint has exactly one marker tagged \"CheckPoints\", this one " +
+                            std::to_string(perCheckPoint[k]));
     }
 
     // Where the walked route has nothing under it, it crosses a gap: a fall zone must be there.
@@ -186,17 +196,20 @@ private:
             const auto top = SolidTopUnder(l_, p.x, p.z, p.y + 0.4f);
             if (top && *top > p.y - 1.0f) return;
             if (!FallZoneUnder(l_, p.x, p.z, p.y)) {
-                Problem(StepPlace(to.step), "the route crosses a gap at " + Fmt(p) + " with no fall zone under it");
+                Problem(StepPlace(to.step),
+                        "the route crosses a gap at " + Fmt(p) + " with no fall zone under it");
                 reported.insert(seg);
             }
         });
         if (l_.trolley.present)
             for (const auto& g : l_.trolley.gaps) {
-                const glm::vec3 a = l_.trolley.track[static_cast<size_t>(g.from)], b = l_.trolley.track[static_cast<size_t>(g.to)];
+                const glm::vec3 a = l_.trolley.track[static_cast<size_t>(g.from)],
+                                b = l_.trolley.track[static_cast<size_t>(g.to)];
                 for (int k = 0; k <= 10; ++k) {
                     const glm::vec3 p = glm::mix(a, b, k / 10.0f);
                     if (!FallZoneUnder(l_, p.x, p.z, p.y)) {
-                        Problem(l_.trolley.place + ".gaps", "the track's gap at " + Fmt(p) + " has no fall zone under it");
+                        Problem(l_.trolley.place + ".gaps",
+                                "the track's gap at " + Fmt(p) + " has no fall zone under it");
                         break;
                     }
                 }
@@ -246,8 +259,9 @@ private:
         std::set<size_t> reported;
         AlongRoute([&](glm::vec3 p, const RoutePoint& to, size_t seg) {
             for (const Block& f : l_.fallZones)
-                if (!reported.count(seg) && Inside(Block{f.at, f.size + glm::vec3(2 * kRadius, kHeight, 2 * kRadius), {}, {}},
-                                                   p + glm::vec3(0.0f, kHeight * 0.5f, 0.0f))) {
+                if (!reported.count(seg) &&
+                    Inside(Block{f.at, f.size + glm::vec3(2 * kRadius, kHeight, 2 * kRadius), {}, {}},
+                           p + glm::vec3(0.0f, kHeight * 0.5f, 0.0f))) {
                     Problem(StepPlace(to.step), "the route runs into " + f.place + " at " + Fmt(p));
                     reported.insert(seg);
                 }
@@ -270,7 +284,8 @@ private:
             if (s.kind != StepKind::WaitPlatform) continue;
             // The platform must come within reach of the waited-for place, or the wait never ends.
             float best = 1e9f;
-            for (float t = 0.0f; t <= p->Period(); t += 1.0f / 60.0f) best = std::min(best, glm::distance(p->PositionAt(t), s.at));
+            for (float t = 0.0f; t <= p->Period(); t += 1.0f / 60.0f)
+                best = std::min(best, glm::distance(p->PositionAt(t), s.at));
             if (best > s.within)
                 Problem(s.place, "the platform comes no nearer than " + Fmt(best) + " to " + Fmt(s.at));
         }
@@ -278,21 +293,26 @@ private:
 
     void Trolley() {
         const TrolleySpec& t = l_.trolley;
-        const int rides = static_cast<int>(std::count_if(l_.route.begin(), l_.route.end(), [](const RouteStep& s) {
-            return s.kind == StepKind::Ride;
-        }));
+        const int rides = static_cast<int>(std::count_if(
+            l_.route.begin(), l_.route.end(), [](const RouteStep& s) { return s.kind == StepKind::Ride; }));
         if (!t.present) {
             if (rides > 0) Problem("route", "the route rides a trolley the level does not have");
             return;
         }
-        if (rides != 1) Problem("route", "the route rides the level's trolley once, not " + std::to_string(rides) + " times");
+        if (rides != 1)
+            Problem("route",
+                    "the route rides the level's trolley once, not " + std::to_string(rides) + " times");
         // Straight lengths along the track (the path is smooth through its points, near enough to them).
         std::vector<float> at{0.0f};
-        for (size_t k = 1; k < t.track.size(); ++k) at.push_back(at.back() + glm::distance(t.track[k - 1], t.track[k]));
+        for (size_t k = 1; k < t.track.size(); ++k)
+            at.push_back(at.back() + glm::distance(t.track[k - 1], t.track[k]));
         for (size_t k = 1; k + 1 < t.track.size(); ++k) {
             const glm::vec3 a = t.track[k] - t.track[k - 1], b = t.track[k + 1] - t.track[k];
-            const float turn = glm::degrees(std::acos(std::clamp(glm::dot(glm::normalize(a), glm::normalize(b)), -1.0f, 1.0f)));
-            if (turn > 30.0f) Problem(t.place + ".track[" + std::to_string(k) + "]", "the track turns " + Fmt(turn) + " degrees here; at most 30");
+            const float turn = glm::degrees(
+                std::acos(std::clamp(glm::dot(glm::normalize(a), glm::normalize(b)), -1.0f, 1.0f)));
+            if (turn > 30.0f)
+                Problem(t.place + ".track[" + std::to_string(k) + "]",
+                        "the track turns " + Fmt(turn) + " degrees here; at most 30");
         }
         float ready = t.speed * kBoardDelay + 2.0f;  // the hop button must be reachable before the first gap
         for (size_t g = 0; g < t.gaps.size(); ++g) {
@@ -300,11 +320,13 @@ private:
             const std::string place = t.place + ".gaps[" + std::to_string(g) + "]";
             const float start = at[static_cast<size_t>(gap.from)], end = at[static_cast<size_t>(gap.to)];
             if (start < ready)
-                Problem(place, "the gap starts " + Fmt(start) + " along the track; the hop before it needs it from " + Fmt(ready));
-            // The hop is two seconds; the trolley must be over the gap in its high part and land before the next.
+                Problem(place, "the gap starts " + Fmt(start) +
+                                   " along the track; the hop before it needs it from " + Fmt(ready));
+            // The hop is two seconds; the trolley must be over the gap in its high part and land before the
+            // next.
             if (end - start > t.speed * 1.5f * kHopRise)
-                Problem(place, "the gap is " + Fmt(end - start) + " long; at " + Fmt(t.speed) + " per second a hop clears " +
-                                   Fmt(t.speed * 1.5f * kHopRise));
+                Problem(place, "the gap is " + Fmt(end - start) + " long; at " + Fmt(t.speed) +
+                                   " per second a hop clears " + Fmt(t.speed * 1.5f * kHopRise));
             ready = start + t.speed * (2.0f * kHopRise + 0.4f);
         }
         // Boarding and leaving: the body's top is flush with the ground behind the start and beyond the end.
@@ -313,8 +335,8 @@ private:
             const auto top = SolidTopUnder(l_, p.x, p.z, t.track[k].y + kBodySize.y + 0.05f);
             if (!top || std::abs(*top - (t.track[k].y + kBodySize.y)) > 0.05f)
                 Problem(t.place + ".track[" + std::to_string(k) + "]",
-                        std::string("the trolley's top (") + Fmt(t.track[k].y + kBodySize.y) + ") is not level with the ground " +
-                            what + " it");
+                        std::string("the trolley's top (") + Fmt(t.track[k].y + kBodySize.y) +
+                            ") is not level with the ground " + what + " it");
         };
         flush(0, -glm::normalize(t.track[1] - t.track[0]), "behind");
         const size_t last = t.track.size() - 1;
@@ -329,10 +351,12 @@ private:
             AlongRoute([&](glm::vec3 q, const RoutePoint& to, size_t) {
                 if (reachedAt >= 0) return;
                 const glm::vec3 d = p.at - q;
-                if (glm::length(glm::vec2(d.x, d.z)) < kPickupRadius + kRadius && d.y > -kPickupRadius && d.y < kHeight + kPickupRadius)
+                if (glm::length(glm::vec2(d.x, d.z)) < kPickupRadius + kRadius && d.y > -kPickupRadius &&
+                    d.y < kHeight + kPickupRadius)
                     reachedAt = to.step;
             });
-            if (reachedAt < 0) Problem(p.place, "the route does not pass the pickup");
+            if (reachedAt < 0)
+                Problem(p.place, "the route does not pass the pickup");
             else if (reachedAt <= firstHard)
                 Problem(p.place, "a pickup comes after a hard part of the route; this one comes before any");
         }
@@ -340,16 +364,14 @@ private:
 
     void Route() {
         const bool noButtons = l_.kind == LevelKind::NoLives || l_.kind == LevelKind::RideOnly;
-        bool platformBoarded = false;
-        for (size_t i = 0; i < l_.route.size(); ++i) {
-            const RouteStep& s = l_.route[i];
+        for (const RouteStep& s : l_.route) {
             if (noButtons && (s.kind == StepKind::Jump || (s.kind == StepKind::Go && s.sprint)))
-                Problem(s.place, std::string("a ") + KindName(l_.kind) + " level is played without the action and sprint buttons");
+                Problem(s.place, std::string("a ") + KindName(l_.kind) +
+                                     " level is played without the action and sprint buttons");
             if (s.kind == StepKind::Tap && noButtons && (s.name == "ActionBtn" || s.name == "SprintBtn"))
                 Problem(s.place, "that button is hidden in a " + std::string(KindName(l_.kind)) + " level");
-            if (s.kind == StepKind::Board) platformBoarded = true;
             if (s.kind == StepKind::Go) {
-                if (platformBoarded && i > 0 && l_.route[i - 1].kind == StepKind::WaitPlatform) platformBoarded = false;
+                // Every point headed for is on the ground, so the route says where it walks.
                 const auto top = SolidTopUnder(l_, s.at.x, s.at.z, s.at.y + 0.05f);
                 if (!top || std::abs(*top - s.at.y) > 0.05f)
                     Problem(s.place, "the point " + Fmt(s.at) + " is not on the ground" +
@@ -391,16 +413,20 @@ std::vector<std::string> ValidateLevelSet(const std::vector<LabelledLevel>& leve
     std::map<std::string, std::string> titles, looks;
     int trolleys = 0, platforms = 0, pickups = 0;
     for (const LabelledLevel& l : levels) {
-        if (byIndex.count(l.spec.index)) out.push_back(l.label + ": index: index " + std::to_string(l.spec.index) +
-                                                       " is used by " + byIndex[l.spec.index]->label + " too");
+        if (byIndex.count(l.spec.index))
+            out.push_back(l.label + ": index: index " + std::to_string(l.spec.index) + " is used by " +
+                          byIndex[l.spec.index]->label + " too");
         byIndex[l.spec.index] = &l;
-        if (titles.count(l.spec.title)) out.push_back(l.label + ": title: the name is used by " + titles[l.spec.title] + " too");
+        if (titles.count(l.spec.title))
+            out.push_back(l.label + ": title: the name is used by " + titles[l.spec.title] + " too");
         titles[l.spec.title] = l.label;
         const LookSpec& k = l.spec.look;
         std::ostringstream look;
         look.precision(5);
-        for (const glm::vec3 c : {glm::vec3(k.skyTint), glm::vec3(k.ground), k.fog}) look << c.r << ' ' << c.g << ' ' << c.b << ' ';
-        if (looks.count(look.str())) out.push_back(l.label + ": look: the look is the same as " + looks[look.str()] + "'s");
+        for (const glm::vec3 c : {glm::vec3(k.skyTint), glm::vec3(k.ground), k.fog})
+            look << c.r << ' ' << c.g << ' ' << c.b << ' ';
+        if (looks.count(look.str()))
+            out.push_back(l.label + ": look: the look is the same as " + looks[look.str()] + "'s");
         looks[look.str()] = l.label;
         trolleys += l.spec.trolley.present && !l.spec.trolley.gaps.empty();
         platforms += !l.spec.platforms.empty();
@@ -410,19 +436,24 @@ std::vector<std::string> ValidateLevelSet(const std::vector<LabelledLevel>& leve
         auto it = byIndex.find(index);
         if (it == byIndex.end()) return;
         if (it->second->spec.kind != kind)
-            out.push_back(it->second->label + ": kind: level " + std::to_string(index) + " is played as a " + KindName(kind) +
-                          " level, not " + KindName(it->second->spec.kind));
+            out.push_back(it->second->label + ": kind: level " + std::to_string(index) + " is played as a " +
+                          KindName(kind) + " level, not " + KindName(it->second->spec.kind));
     };
     for (int i = 0; i <= 14; ++i) {
         if (!byIndex.count(i)) {
             out.push_back("levels: no level file has index " + std::to_string(i));
             continue;
         }
-        expect(i, i == 14 ? LevelKind::Tutorial : i == 9 ? LevelKind::NoLives : i == 6 ? LevelKind::RideOnly : LevelKind::Regular);
+        expect(i, i == 14  ? LevelKind::Tutorial
+                  : i == 9 ? LevelKind::NoLives
+                  : i == 6 ? LevelKind::RideOnly
+                           : LevelKind::Regular);
     }
     for (const auto& [index, l] : byIndex)
         if (index > 14) out.push_back(l->label + ": index: the game has levels 0 to 14");
-    if (trolleys < 4) out.push_back("levels: trolley rides with gaps are in " + std::to_string(trolleys) + " levels; at least 4");
+    if (trolleys < 4)
+        out.push_back("levels: trolley rides with gaps are in " + std::to_string(trolleys) +
+                      " levels; at least 4");
     if (platforms < 1) out.push_back("levels: no level has a moving platform");
     if (pickups < 1) out.push_back("levels: no level has a health pickup");
     return out;
@@ -446,9 +477,10 @@ bool Calls(const nlohmann::json& object, const char* component, const char* op, 
     for (const json& c : object.value("components", json::array())) {
         if (c.value("type", "") != "Button") continue;
         for (const json& b : c.value("fields", json::object()).value("onClick", json::array())) {
-            const bool targetOk = target.empty() || b.value("target", json::object()).value("ref", "") == target;
-            if (b.value("component", "") == component && b.value("op", "") == op && b.contains("arg") && b["arg"] == arg &&
-                targetOk)
+            const bool targetOk =
+                target.empty() || b.value("target", json::object()).value("ref", "") == target;
+            if (b.value("component", "") == component && b.value("op", "") == op && b.contains("arg") &&
+                b["arg"] == arg && targetOk)
                 return true;
         }
     }
@@ -468,22 +500,27 @@ std::vector<std::string> ValidateScene(const std::string& sceneText, const std::
     for (const auto& l : levels) byFile[l.spec.file] = &l;
     std::set<std::string> used;
     const LevelSpec* tutorial = nullptr;
-    std::function<void(const json&, const std::string&)> walk = [&](const json& list, const std::string& place) {
+    std::function<void(const json&, const std::string&)> walk = [&](const json& list,
+                                                                    const std::string& place) {
         for (size_t i = 0; i < list.size(); ++i) {
             const json& o = list[i];
             const std::string at = place + "[" + std::to_string(i) + "]";
             if (o.value("expand", "") == "level") {
                 const std::string file = o.value("file", "");
-                if (!byFile.count(file)) out.push_back(sceneLabel + ": " + at + ": no level file \"" + file + "\"");
-                else if (!used.insert(file).second) out.push_back(sceneLabel + ": " + at + ": the level \"" + file + "\" is placed twice");
-                else if (byFile[file]->spec.kind == LevelKind::Tutorial) tutorial = &byFile[file]->spec;
+                if (!byFile.count(file))
+                    out.push_back(sceneLabel + ": " + at + ": no level file \"" + file + "\"");
+                else if (!used.insert(file).second)
+                    out.push_back(sceneLabel + ": " + at + ": the level \"" + file + "\" is placed twice");
+                else if (byFile[file]->spec.kind == LevelKind::Tutorial)
+                    tutorial = &byFile[file]->spec;
             }
             if (o.contains("children") && o["children"].is_array()) walk(o["children"], at + ".children");
         }
     };
     walk(scene["objects"], "objects");
     for (const auto& l : levels)
-        if (!used.count(l.spec.file)) out.push_back(sceneLabel + ": objects: the level \"" + l.spec.file + "\" is not placed");
+        if (!used.count(l.spec.file))
+            out.push_back(sceneLabel + ": objects: the level \"" + l.spec.file + "\" is not placed");
     // A taught button must tell the tutorial driver its own step, or using it never moves the tutorial on.
     if (tutorial)
         for (size_t k = 0; k < tutorial->tutorial.size(); ++k) {
@@ -491,16 +528,18 @@ std::vector<std::string> ValidateScene(const std::string& sceneText, const std::
             if (t.teach != "button") continue;
             const json* button = FindNamed(scene["objects"], t.button);
             if (!button || !Calls(*button, "DemoLevelManager", "ShowNextBtn", json(static_cast<int>(k))))
-                out.push_back(sceneLabel + ": " + t.button + ": the tutorial teaches it at step " + std::to_string(k) +
-                              ", so its click must call DemoLevelManager.ShowNextBtn " + std::to_string(k));
+                out.push_back(sceneLabel + ": " + t.button + ": the tutorial teaches it at step " +
+                              std::to_string(k) + ", so its click must call DemoLevelManager.ShowNextBtn " +
+                              std::to_string(k));
         }
     // A ride that hops with a button of the scene needs that button to hop this level's trolley.
     for (const auto& l : levels) {
         if (!used.count(l.spec.file) || l.spec.trolley.button.empty()) continue;
         const json* button = FindNamed(scene["objects"], l.spec.trolley.button);
         if (!button || !Calls(*button, "TrollyContoller", "Jump", json(true), RideName(l.spec.index)))
-            out.push_back(sceneLabel + ": " + l.spec.trolley.button + ": " + l.spec.file + " hops with it, so its click must call " +
-                          RideName(l.spec.index) + "'s TrollyContoller.Jump true");
+            out.push_back(sceneLabel + ": " + l.spec.trolley.button + ": " + l.spec.file +
+                          " hops with it, so its click must call " + RideName(l.spec.index) +
+                          "'s TrollyContoller.Jump true");
     }
     return out;
 }

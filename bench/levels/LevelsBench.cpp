@@ -46,7 +46,8 @@ void BM_LoadGamePlayWithAllLevels(benchmark::State& state) {
     Installed game;
     game.host->engine().store().SetInt("DemoPlayed", 1);
     for (auto _ : state) {
-        if (!game.host->engine().LoadSceneNow("GamePlay")) state.SkipWithError("the gameplay scene did not load");
+        if (!game.host->engine().LoadSceneNow("GamePlay"))
+            state.SkipWithError("the gameplay scene did not load");
     }
 }
 BENCHMARK(BM_LoadGamePlayWithAllLevels)->Unit(benchmark::kMillisecond);

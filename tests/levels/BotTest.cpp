@@ -41,8 +41,10 @@ TEST_F(LevelBot, AFallTestFailsWhenNoFallZoneCatchesThePlayer) {
     Start(0);
     const levels::BotRun run = Bot(0);
     EXPECT_FALSE(run.ok);
-    EXPECT_NE(run.error.find("level00 route[2]"), std::string::npos) << run.error;  // walking on past the jump
-    EXPECT_NE(run.error.find("left the route and no fall zone caught the player"), std::string::npos) << run.error;
+    EXPECT_NE(run.error.find("level00 route[2]"), std::string::npos)
+        << run.error;  // walking on past the jump
+    EXPECT_NE(run.error.find("left the route and no fall zone caught the player"), std::string::npos)
+        << run.error;
 }
 
 TEST_F(LevelBot, AFallIsCaughtAndThePlayerIsBackOnTheRespawnPoint) {
@@ -52,7 +54,8 @@ TEST_F(LevelBot, AFallIsCaughtAndThePlayerIsBackOnTheRespawnPoint) {
     EXPECT_EQ(GameContoller::Instance->FallCount, 1);
     const glm::vec3 respawn = GameContoller::Instance->CharaterStartPoint[0]->transform.position();
     EXPECT_LT(glm::distance(respawn, GameContoller::Instance->Character->transform.position()), 1.0f);
-    EXPECT_GT(respawn.z - GameContoller::Instance->Levels[0]->transform.position().z, 25.0f);  // moved by a checkpoint
+    EXPECT_GT(respawn.z - GameContoller::Instance->Levels[0]->transform.position().z,
+              25.0f);  // moved by a checkpoint
 }
 
 TEST_F(LevelBot, InTheLevelWithoutLivesAFallFailsTheLevel) {

@@ -32,7 +32,8 @@ TEST_P(EveryLevel, ShowsOneCheckPointMarkerAtATime) {
     for (size_t k = 0; k < count; ++k) {
         const auto shown = engine().FindAllWithTag("CheckPoints");
         ASSERT_EQ(shown.size(), 1u) << "before checkpoint " << k;
-        EXPECT_EQ(shown[0]->parent(), manager->CheckPoints[static_cast<int>(k)].get()) << "before checkpoint " << k;
+        EXPECT_EQ(shown[0]->parent(), manager->CheckPoints[static_cast<int>(k)].get())
+            << "before checkpoint " << k;
         EXPECT_EQ(shown[0]->parent()->GetChild(0).name, shown[0]->name);
         manager->CheckPoints[static_cast<int>(k)]->GetComponent<CheckPointCollected>()->OnContactEnter(
             *GameContoller::Instance->Character);
@@ -80,7 +81,8 @@ TEST_F(Levels, EachLevelPutsUpItsOwnSkyAndFog) {
         const json file = ReadLevel((level < 10 ? "level0" : "level") + std::to_string(level));
         const rh::RenderSettings& rs = engine().renderSettings();
         const std::string tint = file["look"]["skyTint"], fog = file["look"]["fog"];
-        EXPECT_NEAR(rs.skybox.GetColor("_Tint").g, std::stoi(tint.substr(3, 2), nullptr, 16) / 255.0f, 1e-4) << level;
+        EXPECT_NEAR(rs.skybox.GetColor("_Tint").g, std::stoi(tint.substr(3, 2), nullptr, 16) / 255.0f, 1e-4)
+            << level;
         EXPECT_NEAR(rs.fogColor.b, std::stoi(fog.substr(5, 2), nullptr, 16) / 255.0f, 1e-4) << level;
     }
 }
@@ -128,7 +130,8 @@ class LevelEntries : public GameTest, public ::testing::WithParamInterface<BadEn
 TEST_P(LevelEntries, ThatAreWrongFailTheLoadWithThePlace) {
     WriteScene("Broken", {{"objects", {{{"name", "Marker"}}, GetParam().entry}}});
     EXPECT_FALSE(engine().LoadSceneNow("Broken"));
-    const std::string want = "E " + (content() / "scenes" / "Broken.json").string() + ": objects[1]: " + GetParam().error;
+    const std::string want =
+        "E " + (content() / "scenes" / "Broken.json").string() + ": objects[1]: " + GetParam().error;
     EXPECT_TRUE(HasLine(want)) << "wanted: " << want << "\nlast: " << (lines.empty() ? "" : lines.back());
     EXPECT_EQ(Object("Marker"), nullptr);
 }
@@ -136,15 +139,21 @@ TEST_P(LevelEntries, ThatAreWrongFailTheLoadWithThePlace) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, LevelEntries,
     ::testing::Values(
-        BadEntry{"up_out_of_the_folder", {{"expand", "level"}, {"file", "../scenes/GamePlay"}},
+        BadEntry{"up_out_of_the_folder",
+                 {{"expand", "level"}, {"file", "../scenes/GamePlay"}},
                  "level name '../scenes/GamePlay' is not a plain name (letters, digits, '_' and '-')"},
-        BadEntry{"absolute_path", {{"expand", "level"}, {"file", "/etc/hostname"}},
+        BadEntry{"absolute_path",
+                 {{"expand", "level"}, {"file", "/etc/hostname"}},
                  "level name '/etc/hostname' is not a plain name (letters, digits, '_' and '-')"},
-        BadEntry{"no_such_level", {{"expand", "level"}, {"file", "level99"}}, "no level file level99.json in the levels folder"},
+        BadEntry{"no_such_level",
+                 {{"expand", "level"}, {"file", "level99"}},
+                 "no level file level99.json in the levels folder"},
         BadEntry{"no_file", {{"expand", "level"}}, "a level entry needs \"file\": the level's name"},
-        BadEntry{"unknown_key", {{"expand", "level"}, {"file", "level00"}, {"index", 3}},
+        BadEntry{"unknown_key",
+                 {{"expand", "level"}, {"file", "level00"}, {"index", 3}},
                  "a level entry has no key \"index\" (it takes \"file\" and \"origin\")"},
-        BadEntry{"bad_origin", {{"expand", "level"}, {"file", "level00"}, {"origin", {1, 2}}},
+        BadEntry{"bad_origin",
+                 {{"expand", "level"}, {"file", "level00"}, {"origin", {1, 2}}},
                  "\"origin\" is three numbers [x, y, z]"}),
     [](const auto& info) { return std::string(info.param.what); });
 
@@ -156,9 +165,10 @@ TEST_F(Levels, ABrokenLevelFileFailsTheLoadWithItsOwnPlace) {
     const std::string want = "E " + (content() / "scenes" / "GamePlay.json").string() + ": objects[";
     bool found = false;
     for (const auto& l : lines)
-        found = found || (l.rfind(want, 0) == 0 &&
-                          l.find((content() / "levels" / "level02.json").string() +
-                                 ": checkpoints[1].at: expected three numbers [x, y, z]") != std::string::npos);
+        found =
+            found || (l.rfind(want, 0) == 0 &&
+                      l.find((content() / "levels" / "level02.json").string() +
+                             ": checkpoints[1].at: expected three numbers [x, y, z]") != std::string::npos);
     EXPECT_TRUE(found) << (lines.empty() ? "" : lines.back());
 }
 

@@ -15,14 +15,18 @@ class Controls : public GameTest {
 protected:
     // A watch on `control` that shows the object "Told" when it fires.
     void Build(const std::string& control) {
-        WriteScene("Watch", {{"objects",
-                              {{{"name", "Told"}, {"active", false}, {"components", {{{"type", "PanelSwitch"}}}}},
-                               {{"name", "Watch"},
-                                {"components",
-                                 {{{"type", "ControlUsed"},
-                                   {"fields",
-                                    {{"control", control},
-                                     {"onUsed", {{{"target", {{"ref", "Told"}}}, {"component", "PanelSwitch"}, {"op", "Show"}}}}}}}}}}}}});
+        WriteScene("Watch",
+                   {{"objects",
+                     {{{"name", "Told"}, {"active", false}, {"components", {{{"type", "PanelSwitch"}}}}},
+                      {{"name", "Watch"},
+                       {"components",
+                        {{{"type", "ControlUsed"},
+                          {"fields",
+                           {{"control", control},
+                            {"onUsed",
+                             {{{"target", {{"ref", "Told"}}},
+                               {"component", "PanelSwitch"},
+                               {"op", "Show"}}}}}}}}}}}}});
         ASSERT_TRUE(engine().LoadSceneNow("Watch"));
         Frames(1);
     }
@@ -60,7 +64,10 @@ TEST_F(Controls, TheCameraCountsADragNotTheStick) {
 }
 
 TEST_F(Controls, AWatchOnAnUnknownControlIsAContentError) {
-    WriteScene("Watch", {{"objects", {{{"name", "Watch"}, {"components", {{{"type", "ControlUsed"}, {"fields", {{"control", "tilt"}}}}}}}}}});
+    WriteScene("Watch",
+               {{"objects",
+                 {{{"name", "Watch"},
+                   {"components", {{{"type", "ControlUsed"}, {"fields", {{"control", "tilt"}}}}}}}}}});
     ASSERT_TRUE(engine().LoadSceneNow("Watch"));
     Frames(1);
     EXPECT_TRUE(HasLine("E ControlUsed on 'Watch' watches \"tilt\": it watches \"stick\" or \"camera\""));

@@ -15,7 +15,8 @@ namespace fs = std::filesystem;
 
 GameTest::GameTest() {
     static int counter = 0;
-    dir_ = fs::temp_directory_path() / ("rh-levels-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+    dir_ = fs::temp_directory_path() /
+           ("rh-levels-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
     const fs::path source = fs::path(RAILHOP_SOURCE_DIR) / "content";
     fs::create_directories(content());
     fs::copy(source / "scenes", content() / "scenes", fs::copy_options::recursive);
@@ -82,7 +83,8 @@ void GameTest::WriteScene(const std::string& name, const nlohmann::json& scene) 
 }
 
 levels::BotRun GameTest::Bot(int fallPoint) {
-    return levels::RunBot(engine(), [this] { host_->Tick(); }, fallPoint);
+    return levels::RunBot(
+        engine(), [this] { host_->Tick(); }, fallPoint);
 }
 
 bool GameTest::HasLine(const std::string& kindAndText) const {

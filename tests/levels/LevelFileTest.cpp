@@ -33,8 +33,12 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, LevelFileErrors,
     ::testing::Values(
         BadFile{"no start", [](json& l) { l.erase("start"); }, "(top): needs \"start\""},
-        BadFile{"misspelt key", [](json& l) { l["checkpoints"][1]["facin"] = 90; }, "checkpoints[1]: unknown key \"facin\""},
-        BadFile{"two numbers for a point", [](json& l) { l["ground"][2]["at"] = {0, 1}; },
+        BadFile{"misspelt key", [](json& l) { l["checkpoints"][1]["facin"] = 90; },
+                "checkpoints[1]: unknown key \"facin\""},
+        BadFile{"two numbers for a point",
+                [](json& l) {
+                    l["ground"][2]["at"] = {0, 1};
+                },
                 "ground[2].at: expected three numbers [x, y, z]"},
         BadFile{"flat block", [](json& l) { l["ground"][0]["size"][1] = 0; },
                 "ground[0].size: a size must be positive in every axis"},
@@ -44,12 +48,19 @@ INSTANTIATE_TEST_SUITE_P(
                 "platforms[0].keys[2].t: key times must rise"},
         BadFile{"platform loop left open", [](json& l) { l["platforms"][0]["keys"][4]["at"][2] = 41; },
                 "platforms[0].keys: the last key must return to the first, so the loop closes"},
-        BadFile{"gap backwards", [](json& l) { l["trolley"]["gaps"][0] = {{"from", 3}, {"to", 2}}; },
+        BadFile{"gap backwards",
+                [](json& l) {
+                    l["trolley"]["gaps"][0] = {{"from", 3}, {"to", 2}};
+                },
                 "trolley.gaps[0].to: a gap ends at a later waypoint than it starts"},
         BadFile{"gap at the track's end", [](json& l) { l["trolley"]["gaps"][0]["to"] = 4; },
                 "trolley.gaps[0].to: expected a whole number from 1 to 3"},
-        BadFile{"unknown step", [](json& l) { l["route"][3] = {{"teleport", {0, 0, 40}}}; },
-                "route[3]: a route step is one of go, jump, wait, waitPlatform, board, ride, look, tap, waitActive, fallHere"},
+        BadFile{"unknown step",
+                [](json& l) {
+                    l["route"][3] = {{"teleport", {0, 0, 40}}};
+                },
+                "route[3]: a route step is one of go, jump, wait, waitPlatform, board, ride, look, tap, "
+                "waitActive, fallHere"},
         BadFile{"tutorial steps outside the tutorial", [](json& l) { l["tutorial"] = json::array(); },
                 "tutorial: only the tutorial level teaches steps"},
         BadFile{"platform name", [](json& l) { l["platforms"][0]["id"] = "../x"; },
@@ -58,12 +69,7 @@ INSTANTIATE_TEST_SUITE_P(
                 "trolley.speed: expected a number from 1 to 30"},
         BadFile{"fog ends before it starts", [](json& l) { l["look"]["fogStart"] = 300; },
                 "look: fogEnd must lie beyond fogStart"}),
-    [](const auto& info) {
-        std::string n = info.param.what;
-        for (char& c : n)
-            if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-        return n;
-    });
+    [](const auto& info) { return levels_test::CaseName(info.param.what); });
 
 TEST(LevelFile, MalformedJsonSaysWhere) {
     const levels::LoadedLevel l = levels::ParseLevel("{\"index\": 2,\n \"title\": }", "x.json", "x");

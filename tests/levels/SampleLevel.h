@@ -1,10 +1,18 @@
 #pragma once
 // A small, correct level with one of everything (jumps over gaps, a pickup after them, a moving
 // platform, a trolley ride with a gap) that the tests break one rule at a time.
+#include <cctype>
 #include <nlohmann/json.hpp>
 #include <string>
 
 namespace levels_test {
+
+// A table row's description as a test name: letters and digits, the rest '_'.
+inline std::string CaseName(std::string what) {
+    for (char& c : what)
+        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+    return what;
+}
 
 inline nlohmann::json SampleLevel() {
     return nlohmann::json::parse(R"({

@@ -53,27 +53,50 @@ INSTANTIATE_TEST_SUITE_P(
                    l["checkpoints"].erase(1);
                },
                "sample.json: checkpoints: a level has 3 to 8 checkpoints, this one 2"},
-        Broken{"start in the air", [](json& l) { l["start"]["at"] = {0, 0, 21}; },
+        Broken{"start in the air",
+               [](json& l) {
+                   l["start"]["at"] = {0, 0, 21};
+               },
                "sample.json: start.at: the start [0, 0, 21] does not stand on solid ground"},
-        Broken{"checkpoint off the route", [](json& l) { l["checkpoints"][2]["at"] = {5, 0, 60}; },
-               "sample.json: checkpoints[2]: the route does not pass through this checkpoint after checkpoints[1]"},
+        Broken{"checkpoint off the route",
+               [](json& l) {
+                   l["checkpoints"][2]["at"] = {5, 0, 60};
+               },
+               "sample.json: checkpoints[2]: the route does not pass through this checkpoint after "
+               "checkpoints[1]"},
         Broken{"checkpoints out of route order",
                [](json& l) { std::swap(l["checkpoints"][1], l["checkpoints"][2]); },
-               "sample.json: checkpoints[2]: the route does not pass through this checkpoint after checkpoints[1]"},
-        Broken{"no fall zone under a gap", [](json& l) { l["fallZones"][0] = {{"at", {0, -12, 90}}, {"size", {40, 2, 80}}}; },
+               "sample.json: checkpoints[2]: the route does not pass through this checkpoint after "
+               "checkpoints[1]"},
+        Broken{"no fall zone under a gap",
+               [](json& l) {
+                   l["fallZones"][0] = {{"at", {0, -12, 90}}, {"size", {40, 2, 80}}};
+               },
                "sample.json: route[2]: the route crosses a gap at [0, 0, 20.25] with no fall zone under it"},
-        Broken{"no fall zone beside the ground",
-               [](json& l) { l["fallZones"][0]["size"][0] = 6; },
+        Broken{"no fall zone beside the ground", [](json& l) { l["fallZones"][0]["size"][0] = 6; },
                "sample.json: ground[0]: falling off its edge at [-3.8, 0, -0.8] lands in no fall zone"},
         Broken{"fall zone right under the feet", [](json& l) { l["fallZones"][0]["at"][1] = -2.5; },
                "sample.json: fallZones[0]: reaches up to -1.5, too close under ground[0]"},
-        Broken{"pickup before any hard part", [](json& l) { l["pickups"][0]["at"] = {0, 1, 12}; },
-               "sample.json: pickups[0]: a pickup comes after a hard part of the route; this one comes before any"},
-        Broken{"pickup off the route", [](json& l) { l["pickups"][0]["at"] = {2.5, 1, 33}; },
+        Broken{"pickup before any hard part",
+               [](json& l) {
+                   l["pickups"][0]["at"] = {0, 1, 12};
+               },
+               "sample.json: pickups[0]: a pickup comes after a hard part of the route; this one comes "
+               "before any"},
+        Broken{"pickup off the route",
+               [](json& l) {
+                   l["pickups"][0]["at"] = {2.5, 1, 33};
+               },
                "sample.json: pickups[0]: the route does not pass the pickup"},
-        Broken{"route point in the air", [](json& l) { l["route"][2]["go"] = {0, 0, 21}; },
+        Broken{"route point in the air",
+               [](json& l) {
+                   l["route"][2]["go"] = {0, 0, 21};
+               },
                "sample.json: route[2]: the point [0, 0, 21] is not on the ground"},
-        Broken{"platform never comes", [](json& l) { l["route"][6]["near"] = {0, -0.25, 44.5}; },
+        Broken{"platform never comes",
+               [](json& l) {
+                   l["route"][6]["near"] = {0, -0.25, 44.5};
+               },
                "sample.json: route[6]: the platform comes no nearer than 0.6 to [0, -0.25, 44.5]"},
         Broken{"unknown platform", [](json& l) { l["route"][5]["board"] = "Raft"; },
                "sample.json: route[5]: no platform \"Raft\""},
@@ -85,28 +108,32 @@ INSTANTIATE_TEST_SUITE_P(
                    l["trolley"]["track"][2][2] = 70;
                    l["trolley"]["track"][3][2] = 78;
                },
-               "sample.json: trolley.gaps[0]: the gap starts 2.25 along the track; the hop before it needs it from 3.6"},
-        Broken{"trolley sunk below the ground",
+               "sample.json: trolley.gaps[0]: the gap starts 2.25 along the track; the hop before it needs "
+               "it from 3.6"},
+        Broken{
+            "trolley sunk below the ground",
+            [](json& l) {
+                for (auto& p : l["trolley"]["track"]) p[1] = -1.0;
+            },
+            "sample.json: trolley.track[0]: the trolley's top (-0.4) is not level with the ground behind it"},
+        Broken{"jump in the level without lives",
                [](json& l) {
-                   for (auto& p : l["trolley"]["track"]) p[1] = -1.0;
+                   l["kind"] = "no-lives";
+                   l.erase("pickups");
                },
-               "sample.json: trolley.track[0]: the trolley's top (-0.4) is not level with the ground behind it"},
-        Broken{"jump in the level without lives", [](json& l) { l["kind"] = "no-lives"; l.erase("pickups"); },
                "sample.json: route[1]: a no-lives level is played without the action and sprint buttons"},
         Broken{"pickup in the level without lives", [](json& l) { l["kind"] = "no-lives"; },
                "sample.json: pickups: a level without lives has no use for health pickups"},
-        Broken{"ridden level without a trolley", [](json& l) {
+        Broken{"ridden level without a trolley",
+               [](json& l) {
                    l["kind"] = "ride-only";
                    l.erase("trolley");
                },
-               "sample.json: kind: a level played without the action and sprint buttons needs a trolley to carry the player"},
-        Broken{"no route", [](json& l) { l["route"] = json::array(); }, "sample.json: route: a level needs a route"}),
-    [](const auto& info) {
-        std::string n = info.param.rule;
-        for (char& c : n)
-            if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-        return n;
-    });
+               "sample.json: kind: a level played without the action and sprint buttons needs a trolley to "
+               "carry the player"},
+        Broken{"no route", [](json& l) { l["route"] = json::array(); },
+               "sample.json: route: a level needs a route"}),
+    [](const auto& info) { return levels_test::CaseName(info.param.rule); });
 
 TEST(Validator, TheTutorialTeachesItsControlsInOrder) {
     json level = SampleLevel();
@@ -117,7 +144,8 @@ TEST(Validator, TheTutorialTeachesItsControlsInOrder) {
                          {{"teach", "button"}, {"button", "SprintBtn"}, {"hint", "HintSprint"}}};
     const auto problems = Problems(level);
     EXPECT_NE(std::find(problems.begin(), problems.end(),
-                        "sample.json: tutorial: the tutorial teaches the stick, the camera, ActionBtn and SprintBtn, in that order"),
+                        "sample.json: tutorial: the tutorial teaches the stick, the camera, ActionBtn and "
+                        "SprintBtn, in that order"),
               problems.end())
         << Joined(problems);
 }
@@ -177,7 +205,9 @@ TEST(Validator, TheSetHasEachIndexOnceWithItsKind) {
 
 TEST(Validator, TheSceneTellsTheTutorialWhichStepEachButtonTeaches) {
     auto set = FullSet();
-    set[14].spec.tutorial = {{"stick", "", "Run", ""}, {"camera", "", "Look", ""}, {"button", "ActionBtn", "HintJump", ""},
+    set[14].spec.tutorial = {{"stick", "", "Run", ""},
+                             {"camera", "", "Look", ""},
+                             {"button", "ActionBtn", "HintJump", ""},
                              {"button", "SprintBtn", "HintSprint", ""}};
     json scene{{"objects", json::array()}};
     for (const auto& l : set) scene["objects"].push_back({{"expand", "level"}, {"file", l.spec.file}});
@@ -187,9 +217,13 @@ TEST(Validator, TheSceneTellsTheTutorialWhichStepEachButtonTeaches) {
                      {{{"type", "Button"},
                        {"fields",
                         {{"onClick",
-                          {{{"target", {{"ref", "TutorialDriver"}}}, {"component", "DemoLevelManager"}, {"op", "ShowNextBtn"}, {"arg", step}}}}}}}}}};
+                          {{{"target", {{"ref", "TutorialDriver"}}},
+                            {"component", "DemoLevelManager"},
+                            {"op", "ShowNextBtn"},
+                            {"arg", step}}}}}}}}}};
     };
-    scene["objects"].push_back({{"name", "GamePlayUI"}, {"children", {button("ActionBtn", 2), button("SprintBtn", 1)}}});
+    scene["objects"].push_back(
+        {{"name", "GamePlayUI"}, {"children", {button("ActionBtn", 2), button("SprintBtn", 1)}}});
     EXPECT_EQ(Joined(levels::ValidateScene(scene.dump(), "GamePlay.json", set)),
               "GamePlay.json: SprintBtn: the tutorial teaches it at step 3, so its click must call "
               "DemoLevelManager.ShowNextBtn 3\n");

@@ -36,9 +36,8 @@ glm::vec3 Vec3(const json& v, glm::vec3 def) {
 }
 
 rh::MeshKind MeshOf(const std::string& name) {
-    static const char* names[] = {"Box", "Sphere", "Cylinder", "Capsule", "Plane", "Character", "Trolley", "Arrow", "Ring"};
-    for (size_t i = 0; i < std::size(names); ++i)
-        if (name == names[i]) return static_cast<rh::MeshKind>(i);
+    for (int k = 0; k < levels::kMeshKinds; ++k)
+        if (name == levels::MeshName(static_cast<rh::MeshKind>(k))) return static_cast<rh::MeshKind>(k);
     return rh::MeshKind::Box;
 }
 
@@ -58,7 +57,8 @@ void Collect(const json& o, const glm::mat4& parent, bool root, std::vector<rh::
         rh::MeshDraw d;
         d.kind = MeshOf(f.value("mesh", "Box"));
         const json col = f.value("color", json::array({1, 1, 1, 1}));
-        if (col.is_array() && col.size() >= 3) d.color = glm::vec4(col[0].get<float>(), col[1].get<float>(), col[2].get<float>(), 1.0f);
+        if (col.is_array() && col.size() >= 3)
+            d.color = glm::vec4(col[0].get<float>(), col[1].get<float>(), col[2].get<float>(), 1.0f);
         d.model = glm::scale(glm::translate(world, Vec3(f.value("offset", json()), glm::vec3(0.0f))),
                              Vec3(f.value("size", json()), glm::vec3(1.0f)));
         out.push_back(d);
@@ -72,7 +72,8 @@ struct View {
     glm::vec2 screenCentre;
     glm::vec3 Project(glm::vec3 p) const {
         const glm::vec3 d = p - centre;
-        return {screenCentre.x + glm::dot(d, right) * scale, screenCentre.y - glm::dot(d, up) * scale, glm::dot(d, forward)};
+        return {screenCentre.x + glm::dot(d, right) * scale, screenCentre.y - glm::dot(d, up) * scale,
+                glm::dot(d, forward)};
     }
 };
 
@@ -114,7 +115,8 @@ bool Render(const levels::LevelSpec& level, const std::string& out, const Option
     const glm::vec3 light = glm::normalize(glm::vec3(-0.4f, -1.0f, 0.3f));
     for (const auto& m : meshes)
         for (const auto& t : preview::UnitMesh(m.kind)) {
-            const glm::vec3 a = glm::vec3(m.model * glm::vec4(t.a, 1.0f)), b = glm::vec3(m.model * glm::vec4(t.b, 1.0f)),
+            const glm::vec3 a = glm::vec3(m.model * glm::vec4(t.a, 1.0f)),
+                            b = glm::vec3(m.model * glm::vec4(t.b, 1.0f)),
                             c = glm::vec3(m.model * glm::vec4(t.c, 1.0f));
             const glm::vec3 n = glm::cross(b - a, c - a);
             if (glm::length(n) < 1e-9f) continue;
@@ -131,16 +133,19 @@ bool Render(const levels::LevelSpec& level, const std::string& out, const Option
                                     {f.at.x + f.size.x / 2, y, f.at.z - f.size.z / 2},
                                     {f.at.x + f.size.x / 2, y, f.at.z + f.size.z / 2},
                                     {f.at.x - f.size.x / 2, y, f.at.z + f.size.z / 2}};
-            for (int i = 0; i < 4; ++i) canvas.Line(flat(c[i]), flat(c[(i + 1) % 4]), {0.85f, 0.2f, 0.2f}, 2.0f, 6.0f);
+            for (int i = 0; i < 4; ++i)
+                canvas.Line(flat(c[i]), flat(c[(i + 1) % 4]), {0.85f, 0.2f, 0.2f}, 2.0f, 6.0f);
         }
         const auto line = levels::RouteLine(level);
         const glm::vec3 lift(0.0f, 0.15f, 0.0f);
         for (size_t i = 1; i < line.size(); ++i)
-            canvas.Line(flat(line[i - 1].at + lift), flat(line[i].at + lift), {1.0f, 0.86f, 0.2f}, 3.0f, line[i].riding ? 5.0f : 0.0f);
+            canvas.Line(flat(line[i - 1].at + lift), flat(line[i].at + lift), {1.0f, 0.86f, 0.2f}, 3.0f,
+                        line[i].riding ? 5.0f : 0.0f);
         for (const auto& f : levels::FallPoints(level)) {
             if (f.kind == levels::FallPoint::TrackGap) {
                 const auto& g = level.trolley.gaps[static_cast<size_t>(f.gap)];
-                canvas.Dot(flat(level.trolley.track[static_cast<size_t>(g.from)] + lift), 6.0f, {1.0f, 0.45f, 0.1f});
+                canvas.Dot(flat(level.trolley.track[static_cast<size_t>(g.from)] + lift), 6.0f,
+                           {1.0f, 0.45f, 0.1f});
                 continue;
             }
             glm::vec3 at = level.startAt;
@@ -152,8 +157,10 @@ bool Render(const levels::LevelSpec& level, const std::string& out, const Option
     }
     const std::string title = "Level " + std::to_string(level.index) + ": " + level.title;
     canvas.Print({24, 20}, title, 4.0f, glm::vec3(1.0f));
-    canvas.Print({26, 78}, std::string(levels::KindName(level.kind)) + ", " + std::to_string(level.checkpoints.size()) +
-                               " checkpoints", 2.5f, glm::vec3(0.95f));
+    canvas.Print({26, 78},
+                 std::string(levels::KindName(level.kind)) + ", " + std::to_string(level.checkpoints.size()) +
+                     " checkpoints",
+                 2.5f, glm::vec3(0.95f));
     return canvas.WritePng(out);
 }
 
@@ -190,9 +197,12 @@ int main(int argc, char** argv) {
             opt.width = std::atoi(argv[++i]);
             opt.height = std::atoi(argv[++i]);
             if (opt.width < 64 || opt.height < 64 || opt.width > 8192 || opt.height > 8192) return Usage();
-        } else if (a == "--no-route") opt.route = false;
-        else if (a == "--all") all = true;
-        else paths.push_back(a);
+        } else if (a == "--no-route")
+            opt.route = false;
+        else if (a == "--all")
+            all = true;
+        else
+            paths.push_back(a);
     }
     if (paths.size() != 2) return Usage();
     if (!all) return One(paths[0], paths[1], opt) ? 0 : 1;

@@ -5,8 +5,8 @@
 #include <map>
 
 #define STB_IMAGE_WRITE_IMPLEMENTATION
-#include <stb/stb_image_write.h>
 #include <stb/stb_easy_font.h>
+#include <stb/stb_image_write.h>
 
 namespace preview {
 
@@ -22,7 +22,8 @@ void Quad(std::vector<Triangle>& out, glm::vec3 a, glm::vec3 b, glm::vec3 c, glm
 std::vector<Triangle> Box() {
     std::vector<Triangle> t;
     const float h = 0.5f;
-    const glm::vec3 p[8] = {{-h, -h, -h}, {h, -h, -h}, {h, h, -h}, {-h, h, -h}, {-h, -h, h}, {h, -h, h}, {h, h, h}, {-h, h, h}};
+    const glm::vec3 p[8] = {{-h, -h, -h}, {h, -h, -h}, {h, h, -h}, {-h, h, -h},
+                            {-h, -h, h},  {h, -h, h},  {h, h, h},  {-h, h, h}};
     Quad(t, p[0], p[3], p[2], p[1]);  // -z
     Quad(t, p[4], p[5], p[6], p[7]);  // +z
     Quad(t, p[0], p[4], p[7], p[3]);  // -x
@@ -49,7 +50,8 @@ std::vector<Triangle> Cylinder() {
     const int segs = 16;
     for (int s = 0; s < segs; ++s) {
         const float a0 = 2 * kPi * s / segs, a1 = 2 * kPi * (s + 1) / segs;
-        const glm::vec3 p0(0.5f * std::cos(a0), 0, 0.5f * std::sin(a0)), p1(0.5f * std::cos(a1), 0, 0.5f * std::sin(a1));
+        const glm::vec3 p0(0.5f * std::cos(a0), 0, 0.5f * std::sin(a0)),
+            p1(0.5f * std::cos(a1), 0, 0.5f * std::sin(a1));
         const glm::vec3 up(0, 0.5f, 0);
         Quad(t, p0 - up, p1 - up, p1 + up, p0 + up);
         t.push_back({up, p1 + up, p0 + up});
@@ -95,7 +97,10 @@ const std::vector<Triangle>& UnitMesh(rh::MeshKind kind) {
 }
 
 Canvas::Canvas(int width, int height)
-    : w_(width), h_(height), rgb_(static_cast<size_t>(width * height)), depth_(static_cast<size_t>(width * height), 1e30f) {}
+    : w_(width),
+      h_(height),
+      rgb_(static_cast<size_t>(width * height)),
+      depth_(static_cast<size_t>(width * height), 1e30f) {}
 
 void Canvas::Put(int x, int y, glm::vec3 c, float alpha) {
     if (x < 0 || y < 0 || x >= w_ || y >= h_) return;
@@ -172,7 +177,8 @@ bool Canvas::WritePng(const std::string& path) const {
     std::vector<unsigned char> bytes(static_cast<size_t>(w_ * h_ * 3));
     for (size_t i = 0; i < rgb_.size(); ++i)
         for (int k = 0; k < 3; ++k)
-            bytes[i * 3 + static_cast<size_t>(k)] = static_cast<unsigned char>(std::clamp(rgb_[i][k], 0.0f, 1.0f) * 255.0f + 0.5f);
+            bytes[i * 3 + static_cast<size_t>(k)] =
+                static_cast<unsigned char>(std::clamp(rgb_[i][k], 0.0f, 1.0f) * 255.0f + 0.5f);
     return stbi_write_png(path.c_str(), w_, h_, 3, bytes.data(), w_ * 3) != 0;
 }
 

@@ -31,16 +31,20 @@ int main(int argc, char** argv) {
     std::vector<fs::path> files;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
-        if (a == "--scene" && i + 1 < argc) scene = argv[++i];
-        else if (a == "--summary") summary = true;
-        else if (!a.empty() && a[0] == '-') return Usage();
+        if (a == "--scene" && i + 1 < argc)
+            scene = argv[++i];
+        else if (a == "--summary")
+            summary = true;
+        else if (!a.empty() && a[0] == '-')
+            return Usage();
         else if (fs::is_directory(a)) {
             std::vector<fs::path> found;
             for (const auto& e : fs::directory_iterator(a))
                 if (e.path().extension() == ".json") found.push_back(e.path());
             std::sort(found.begin(), found.end());
             files.insert(files.end(), found.begin(), found.end());
-        } else files.emplace_back(a);
+        } else
+            files.emplace_back(a);
     }
     if (files.empty()) return Usage();
 
@@ -68,14 +72,16 @@ int main(int argc, char** argv) {
     }
     if (summary) {
         std::sort(loaded.begin(), loaded.end(), [](auto& a, auto& b) { return a.spec.index < b.spec.index; });
-        std::printf("%-5s %-22s %-10s %4s %5s %4s %5s %5s %6s\n", "index", "name", "kind", "cps", "falls", "plat", "hops", "route", "rating");
+        std::printf("%-5s %-22s %-10s %4s %5s %4s %5s %5s %6s\n", "index", "name", "kind", "cps", "falls",
+                    "plat", "hops", "route", "rating");
         for (const auto& l : loaded) {
             const auto line = levels::RouteLine(l.spec);
             float length = 0;
             for (size_t i = 1; i < line.size(); ++i) length += glm::distance(line[i - 1].at, line[i].at);
-            std::printf("%-5d %-22s %-10s %4zu %5zu %4zu %5zu %4.0fm %6.1f\n", l.spec.index, l.spec.title.c_str(),
-                        levels::KindName(l.spec.kind), l.spec.checkpoints.size(), levels::FallPoints(l.spec).size(),
-                        l.spec.platforms.size(), l.spec.trolley.gaps.size(), length, levels::Difficulty(l.spec));
+            std::printf("%-5d %-22s %-10s %4zu %5zu %4zu %5zu %4.0fm %6.1f\n", l.spec.index,
+                        l.spec.title.c_str(), levels::KindName(l.spec.kind), l.spec.checkpoints.size(),
+                        levels::FallPoints(l.spec).size(), l.spec.platforms.size(),
+                        l.spec.trolley.gaps.size(), length, levels::Difficulty(l.spec));
         }
     }
     for (const auto& p : problems) std::printf("%s\n", p.c_str());
