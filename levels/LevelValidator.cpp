@@ -397,12 +397,18 @@ double Difficulty(const LevelSpec& l) {
     double d = 0.0;
     const auto line = RouteLine(l);
     for (size_t i = 1; i < line.size(); ++i) d += glm::distance(line[i - 1].at, line[i].at) * 0.02;
-    for (const FallPoint& f : FallPoints(l)) d += f.kind == FallPoint::TrackGap ? 1.5 : 1.0;
-    for (const RouteStep& s : l.route) {
-        if (s.kind == StepKind::Go && s.sprint) d += 0.5;
-        if (s.kind == StepKind::Board) d += 1.0;
+    for (const FallPoint& f : FallPoints(l)) {
+        if (f.kind == FallPoint::TrackGap) d += 1.2;
+        if (f.kind == FallPoint::Edge) d += 0.5;
+        if (f.kind != FallPoint::GapJump) continue;
+        // A jump taken at a sprint crosses a wider gap.
+        const RouteStep* before = f.step > 0 ? &l.route[static_cast<size_t>(f.step) - 1] : nullptr;
+        d += before && before->kind == StepKind::Go && before->sprint ? 1.6 : 1.0;
     }
-    for (const Block& b : l.ground) d += b.size.x < 2.5f ? 0.5 : 0.0;  // narrow ground
+    for (const RouteStep& s : l.route)
+        if (s.kind == StepKind::Board) d += 1.2;  // waiting for the platform and stepping on in time
+    for (const Block& b : l.ground)
+        if (std::min(b.size.x, b.size.z) < 2.5f) d += 0.03 * std::max(b.size.x, b.size.z);  // narrow ground
     if (l.kind == LevelKind::NoLives) d *= 1.5;
     return d;
 }
@@ -451,6 +457,16 @@ std::vector<std::string> ValidateLevelSet(const std::vector<LabelledLevel>& leve
     }
     for (const auto& [index, l] : byIndex)
         if (index > 14) out.push_back(l->label + ": index: the game has levels 0 to 14");
+    // The regular levels get harder as they go; the ridden level, the careful one and the tutorial stand apart.
+    const LabelledLevel* previous = nullptr;
+    for (const auto& [index, l] : byIndex) {
+        if (index > 13 || l->spec.kind != LevelKind::Regular) continue;
+        if (previous && Difficulty(l->spec) < Difficulty(previous->spec))
+            out.push_back(l->label + ": difficulty: rated " + Fmt(static_cast<float>(Difficulty(l->spec))) + ", easier than " +
+                          previous->label + " (" + Fmt(static_cast<float>(Difficulty(previous->spec))) +
+                          "); the regular levels rise in difficulty");
+        previous = l;
+    }
     if (trolleys < 4)
         out.push_back("levels: trolley rides with gaps are in " + std::to_string(trolleys) +
                       " levels; at least 4");

@@ -2,6 +2,8 @@
 // level cannot be played as its file says, it stops with the file, the route step and where the player is.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "gameplay/GameContoller.h"
 #include "platform/motion/PathFollower.h"
 #include "state/GameManager.h"
@@ -68,7 +70,13 @@ TEST_F(LevelBot, InTheLevelWithoutLivesAFallFailsTheLevel) {
 
 TEST_F(LevelBot, ATrolleyThatIsNotHoppedOverItsGapDerailsIntoTheFallZone) {
     Start(2);
-    const levels::BotRun run = Bot(1);  // fall point 1 is the track's gap
+    const levels::LoadedLevel level = levels::LoadLevel(content() / "levels", "level02");
+    ASSERT_TRUE(level.ok) << level.error;
+    const auto points = levels::FallPoints(level.spec);
+    const auto gap = std::find_if(points.begin(), points.end(),
+                                  [](const levels::FallPoint& p) { return p.kind == levels::FallPoint::TrackGap; });
+    ASSERT_NE(gap, points.end());
+    const levels::BotRun run = Bot(static_cast<int>(gap - points.begin()));
     EXPECT_TRUE(run.ok) << run.error;
     EXPECT_TRUE(HasLine("I WayPointHit"));
     EXPECT_EQ(GameContoller::Instance->FallCount, 1);

@@ -203,6 +203,16 @@ TEST(Validator, TheSetHasEachIndexOnceWithItsKind) {
               "level9.json: kind: level 9 is played as a no-lives level, not regular\n");
 }
 
+TEST(Validator, TheRegularLevelsRiseInDifficulty) {
+    auto set = FullSet();
+    set[5].spec.route.erase(set[5].spec.route.begin() + 1);  // no jump: an easier level after level 4
+    set[9].spec.route.erase(set[9].spec.route.begin() + 1);  // the careful level is not compared
+    const auto problems = levels::ValidateLevelSet(set);
+    ASSERT_EQ(problems.size(), 1u) << Joined(problems);
+    EXPECT_EQ(problems[0].rfind("level5.json: difficulty: rated ", 0), 0u) << problems[0];
+    EXPECT_NE(problems[0].find(", easier than level4.json ("), std::string::npos) << problems[0];
+}
+
 TEST(Validator, TheSceneTellsTheTutorialWhichStepEachButtonTeaches) {
     auto set = FullSet();
     set[14].spec.tutorial = {{"stick", "", "Run", ""},
