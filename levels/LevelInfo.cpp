@@ -1,0 +1,7 @@
+#include "levels/LevelInfo.h"
+
+RH_REGISTER(LevelInfo);
+
+void LevelInfo::Bind(rh::Binder<LevelInfo>& b) {
+    b.Field("title", &LevelInfo::title).Field("file", &LevelInfo::file).Field("kind", &LevelInfo::kind);
+}
