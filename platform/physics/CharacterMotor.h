@@ -1,11 +1,12 @@
 #pragma once
 // The step of a character's capsule, run by the physics world once per fixed step (as a Bullet action,
 // after collision detection, where Bullet's own character controller ran). It moves the way that
-// controller does: vertical speed under gravity up to a fall speed; walking lifts the capsule by the
-// step height, moves it and sets it down again, so low ledges are climbed; it slides along walls and
-// steep faces, lands on walkable ones, and sticks to the ground when walking down a step. Where it
-// differs, it is tighter: it stops at a surface rather than short of it, and is pushed out of anything
-// that moved into it (a rising lift) in the same step.
+// controller does: vertical speed under gravity up to a fall speed; walking on the ground lifts the
+// capsule by the step height, moves it and sets it down again, so low ledges are climbed (in the air
+// nothing is climbed: a walk off a ledge into a gap falls into it); it slides along walls and steep
+// faces, lands on walkable ones, and sticks to the ground when walking down a step. Where it differs,
+// it is tighter: it stops at a surface rather than short of it, and is pushed out of anything that moved
+// into it (a rising lift) in the same step.
 //
 // Its queries are the exact capsule ones of ShapeQuery.h against the solids near the capsule, found in
 // the broadphase once per step.

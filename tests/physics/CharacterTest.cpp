@@ -128,6 +128,22 @@ TEST_F(CharacterTest, RunsAcrossAFloorOfTilesWithoutCatchingOnTheirSeams) {
     EXPECT_TRUE(body->isGrounded());
 }
 
+// Walking off a beam towards lower ground two units on: the lift that climbs low ledges is the ground's,
+// so the gap swallows a player who did not jump, wherever the steps fall against the edge.
+class WalkIntoAGap : public CharacterTest, public ::testing::WithParamInterface<float> {};
+
+TEST_P(WalkIntoAGap, FallsIn) {
+    Solid("Beam", {0, 1.9f, 52}, {1.6f, 5.8f, 12});  // top at 4.8, z from 46 to 58
+    Solid("Far", {0, 1.5f, 65}, {6, 5, 10});         // top at 4.0, z from 60 to 70
+    Place({0, 4.8f, 55 + GetParam()});
+    Seconds(0.3);
+    Stick(0, 1);
+    Seconds(2.0);
+    EXPECT_LT(At().y, -5.0f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Starts, WalkIntoAGap, ::testing::Values(0.0f, 0.02f, 0.04f, 0.06f, 0.08f));
+
 TEST_F(CharacterTest, SlidesAlongAWallWhenRunningIntoItAtAnAngle) {
     Solid("Ground", {0, -0.5f, 0}, {40, 1, 40});
     Solid("Wall", {0, 1, 3}, {40, 2, 1});  // face at z = 2.5
