@@ -154,7 +154,7 @@ void CharacterMotor::updateAction(btCollisionWorld* world, btScalar dt) {
     vertical_ = std::max(vertical_ - gravity * dt, -fallSpeed);
     const bool walking = glm::dot(walk, walk) > 1e-12f;
     const float rise = std::max(vertical_ * dt, 0.0f);
-    const float lift = walking && vertical_ < 0.0f && wasOnGround ? stepHeight : 0.0f;
+    const float lift = walking && vertical_ < 0.0f && (wasOnGround || jumping_) ? stepHeight : 0.0f;
     const float fall = std::max(-vertical_ * dt, 0.0f);
     const bool snaps = stepHeight > 0.0f && fall < stepHeight && (wasOnGround || !jumping_);
 

@@ -1,9 +1,9 @@
 #pragma once
 // The step of a character's capsule, run by the physics world once per fixed step (as a Bullet action,
 // after collision detection, where Bullet's own character controller ran). It moves the way that
-// controller does: vertical speed under gravity up to a fall speed; walking on the ground lifts the
-// capsule by the step height, moves it and sets it down again, so low ledges are climbed (in the air
-// nothing is climbed: a walk off a ledge into a gap falls into it); it slides along walls and steep
+// controller does: vertical speed under gravity up to a fall speed; walking lifts the capsule by the
+// step height, moves it and sets it down again, so low ledges are climbed, from the ground and at the
+// end of a jump (a walk off a ledge climbs nothing: into a gap it falls); it slides along walls and steep
 // faces, lands on walkable ones, and sticks to the ground when walking down a step. Where it differs,
 // it is tighter: it stops at a surface rather than short of it, and is pushed out of anything that moved
 // into it (a rising lift) in the same step.

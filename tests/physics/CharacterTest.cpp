@@ -128,8 +128,8 @@ TEST_F(CharacterTest, RunsAcrossAFloorOfTilesWithoutCatchingOnTheirSeams) {
     EXPECT_TRUE(body->isGrounded());
 }
 
-// Walking off a beam towards lower ground two units on: the lift that climbs low ledges is the ground's,
-// so the gap swallows a player who did not jump, wherever the steps fall against the edge.
+// Walking off a beam towards lower ground two units on: a walk off a ledge climbs nothing, so the gap
+// swallows a player who did not jump, wherever the steps fall against the edge.
 class WalkIntoAGap : public CharacterTest, public ::testing::WithParamInterface<float> {};
 
 TEST_P(WalkIntoAGap, FallsIn) {
