@@ -73,13 +73,14 @@ struct Gap {
     float width;
     bool sprint;
     bool lands;
+    float rise = 0.0f;  // how much higher the far side stands
 };
 class GapJump : public CharacterTest, public ::testing::WithParamInterface<Gap> {};
 
 TEST_P(GapJump, RunsAcrossAPlatformAndJumpsTheGap) {
     const Gap g = GetParam();
     Solid("Near", {0, -0.5f, 5}, {4, 1, 10});  // z from 0 to 10
-    Solid("Far", {0, -0.5f, 10 + g.width + 5}, {4, 1, 10});
+    Solid("Far", {0, -0.5f + g.rise, 10 + g.width + 5}, {4, 1, 10});
     Place({0, 0, 1});
     Seconds(0.3);
     controls->sprint = g.sprint;
@@ -88,7 +89,7 @@ TEST_P(GapJump, RunsAcrossAPlatformAndJumpsTheGap) {
     Seconds(0.5);
     if (g.lands) {
         EXPECT_GT(At().z, 10 + g.width);
-        EXPECT_NEAR(At().y, 0.0f, 0.05f);
+        EXPECT_NEAR(At().y, g.rise, 0.05f);
         EXPECT_TRUE(body->isGrounded());
     } else {
         EXPECT_LT(At().y, -1.0f);
@@ -97,7 +98,7 @@ TEST_P(GapJump, RunsAcrossAPlatformAndJumpsTheGap) {
 
 INSTANTIATE_TEST_SUITE_P(Widths, GapJump,
                          ::testing::Values(Gap{1.0f, false, true}, Gap{4.0f, false, false}, Gap{4.0f, true, true},
-                                           Gap{7.0f, true, false}));
+                                           Gap{7.0f, true, false}, Gap{4.5f, true, true, 1.0f}));
 
 TEST_F(CharacterTest, StepsUpALowLedgeButNotAWall) {
     Solid("Ground", {0, -0.5f, 0}, {20, 1, 40});
