@@ -50,8 +50,6 @@ query::Shape CharacterMotor::At(const glm::vec3& c) const {
 }
 
 void CharacterMotor::Gather(btCollisionWorld& world, const glm::vec3& lo, const glm::vec3& hi) {
-    lo_ = lo;
-    hi_ = hi;
     near_.clear();
     found_.clear();
     Collect collect(&capsule_, solids_, found_);

@@ -59,7 +59,6 @@ private:
     float vertical_ = 0.0f;  // vertical speed, up positive
     bool grounded_ = false;
     bool jumping_ = false;
-    glm::vec3 lo_{0.0f}, hi_{0.0f};   // bounds of the gathered solids' search
     std::vector<query::Shape> near_;  // the solids within reach of this step
     std::vector<const btCollisionObject*> found_;
 };
