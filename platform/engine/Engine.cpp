@@ -345,18 +345,21 @@ void Engine::Frame(double realDt) {
 void Engine::SendDestroy(GameObject& object) {
     if (object.destroyed_) return;
     for (GameObject* child : object.children_) SendDestroy(*child);
-    for (auto& c : object.components_) {
-        if (c->destroyed_) continue;
-        if (c->enableSent_) {
-            c->enableSent_ = false;
-            Guard([&] { c->OnDisable(); });
-        }
-        if (c->awoken_) Guard([&] { c->OnDestroy(); });
-        c->destroyed_ = true;
-        c->routines_.clear();
-    }
+    for (auto& c : object.components_) SendDestroy(*c);
     object.destroyed_ = true;
     object.activeInHierarchy_ = false;
+}
+
+// A component's last hooks: disabled if it was enabled, destroyed if it woke; its routines end.
+void Engine::SendDestroy(Component& c) {
+    if (c.destroyed_) return;
+    if (c.enableSent_) {
+        c.enableSent_ = false;
+        Guard([&] { c.OnDisable(); });
+    }
+    if (c.awoken_) Guard([&] { c.OnDestroy(); });
+    c.destroyed_ = true;
+    c.routines_.clear();
 }
 
 void Engine::DestroyNow(GameObject& object) {
@@ -372,13 +375,7 @@ void Engine::CollectDestroyed() {
         destroyComponents_.clear();
         for (Component* c : comps) {
             if (c->destroyed_) continue;
-            if (c->enableSent_) {
-                c->enableSent_ = false;
-                Guard([&] { c->OnDisable(); });
-            }
-            if (c->awoken_) Guard([&] { c->OnDestroy(); });
-            c->destroyed_ = true;
-            c->routines_.clear();
+            SendDestroy(*c);
             listsDirty_ = true;
         }
         auto objs = std::move(destroyObjects_);

@@ -164,6 +164,7 @@ private:
     void CollectDestroyed();
     void DestroyNow(GameObject& object);
     void SendDestroy(GameObject& object);
+    void SendDestroy(Component& component);
     void CompactLists();
     template <class F>
     void ForEachLive(F&& fn);
