@@ -43,13 +43,13 @@ public:
 
 private:
     bool Run(int fallPoint, std::string& error) {
-        LevelSpec spec;
+        LevelPlan plan;
         glm::vec3 origin;
-        if (!RunningLevel(host_.engine(), spec, origin, error)) {
+        if (!RunningLevel(host_.engine(), plan, origin, error)) {
             error = "bot: " + error;
             return false;
         }
-        const std::string level = spec.file + " (" + spec.title + ")";
+        const std::string level = plan.file + " (" + plan.title + ")";
         host_.Transcript('B', fallPoint < 0
                                   ? "bot plays " + level
                                   : "bot falls at fall point " + std::to_string(fallPoint) + " of " + level);
@@ -68,15 +68,15 @@ private:
     }
 
     bool RunAllFalls(std::string& error) {
-        LevelSpec spec;
+        LevelPlan plan;
         glm::vec3 origin;
-        if (!RunningLevel(host_.engine(), spec, origin, error)) {
+        if (!RunningLevel(host_.engine(), plan, origin, error)) {
             error = "bot: " + error;
             return false;
         }
-        const size_t count = FallPoints(spec).size();
+        const size_t count = FallPoints(plan).size();
         if (count == 0) {
-            error = "bot: " + spec.file + " has no fall point";
+            error = "bot: " + plan.file + " has no fall point";
             return false;
         }
         for (size_t k = 0; k < count; ++k) {

@@ -56,15 +56,15 @@ double StepLimit(const RouteStep& s) {
 
 }  // namespace
 
-LevelBot LevelBot::Play(rh::Engine& engine, LevelSpec level, glm::vec3 origin) {
+LevelBot LevelBot::Play(rh::Engine& engine, LevelPlan level, glm::vec3 origin) {
     return LevelBot(engine, std::move(level), origin, -1);
 }
 
-LevelBot LevelBot::Fall(rh::Engine& engine, LevelSpec level, glm::vec3 origin, int fallPoint) {
+LevelBot LevelBot::Fall(rh::Engine& engine, LevelPlan level, glm::vec3 origin, int fallPoint) {
     return LevelBot(engine, std::move(level), origin, fallPoint);
 }
 
-LevelBot::LevelBot(rh::Engine& engine, LevelSpec level, glm::vec3 origin, int fallPoint)
+LevelBot::LevelBot(rh::Engine& engine, LevelPlan level, glm::vec3 origin, int fallPoint)
     : engine_(engine), level_(std::move(level)), origin_(origin), fallPoint_(fallPoint) {
     if (!GameContoller::Instance) {
         Finish("no level is running");
@@ -366,7 +366,7 @@ void LevelBot::AfterFrame() {
     }
 }
 
-bool RunningLevel(rh::Engine& engine, LevelSpec& spec, glm::vec3& origin, std::string& error) {
+bool RunningLevel(rh::Engine& engine, LevelPlan& plan, glm::vec3& origin, std::string& error) {
     GameContoller* controller = GameContoller::Instance.get();
     const int index = GameManager::Instance().CurrentLevel;
     if (!controller || !controller->Levels.Has(index) || !controller->Levels[index]) {
@@ -384,7 +384,7 @@ bool RunningLevel(rh::Engine& engine, LevelSpec& spec, glm::vec3& origin, std::s
         error = level.error;
         return false;
     }
-    spec = std::move(level.spec);
+    plan = std::move(level.plan);
     origin = root.transform.position();
     return true;
 }

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "levels/LevelGeometry.h"
-#include "levels/LevelSpec.h"
+#include "levels/LevelPlan.h"
 #include "platform/engine/Object.h"
 
 namespace rh {
@@ -24,9 +24,9 @@ namespace levels {
 class LevelBot {
 public:
     // Plays the whole route and waits for the win (the tutorial: for its end).
-    static LevelBot Play(rh::Engine& engine, LevelSpec level, glm::vec3 origin);
+    static LevelBot Play(rh::Engine& engine, LevelPlan level, glm::vec3 origin);
     // Follows the route to fall point `fallPoint` of FallPoints(level) and falls there.
-    static LevelBot Fall(rh::Engine& engine, LevelSpec level, glm::vec3 origin, int fallPoint);
+    static LevelBot Fall(rh::Engine& engine, LevelPlan level, glm::vec3 origin, int fallPoint);
 
     // Sets the controls for the coming frame. Returns false once the run is over.
     bool BeforeFrame();
@@ -40,7 +40,7 @@ public:
     double seconds() const { return frames_ / 60.0; }
 
 private:
-    LevelBot(rh::Engine& engine, LevelSpec level, glm::vec3 origin, int fallPoint);
+    LevelBot(rh::Engine& engine, LevelPlan level, glm::vec3 origin, int fallPoint);
     void Finish(const std::string& error = {});
     std::string Where() const;
     std::string StepPlace() const;
@@ -60,7 +60,7 @@ private:
     bool FallingHere() const;
 
     rh::Engine& engine_;
-    LevelSpec level_;
+    LevelPlan level_;
     glm::vec3 origin_;
     int fallPoint_;  // -1 in play
     FallPoint fall_{FallPoint::Edge, -1, 0};
@@ -88,12 +88,12 @@ private:
 };
 
 // The level the gameplay scene runs, as the bot plays it: its level file and where the level stands.
-bool RunningLevel(rh::Engine& engine, LevelSpec& spec, glm::vec3& origin, std::string& error);
+bool RunningLevel(rh::Engine& engine, LevelPlan& plan, glm::vec3& origin, std::string& error);
 
 struct BotRun {
     bool ok = false;
     std::string error;
-    LevelSpec level;
+    LevelPlan level;
     double seconds = 0.0;  // game seconds the run took
 };
 // Plays the running level (fallPoint < 0) or falls at one of its fall points, calling `tick` for each

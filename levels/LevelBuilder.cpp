@@ -59,7 +59,7 @@ json Label(const std::string& name, const std::string& text, float fontSize, con
 
 class Builder {
 public:
-    Builder(const LevelSpec& l, const glm::vec3& origin) : l_(l), origin_(origin), p_(LevelPrefix(l.index)) {}
+    Builder(const LevelPlan& l, const glm::vec3& origin) : l_(l), origin_(origin), p_(LevelPrefix(l.index)) {}
 
     json Build() {
         json root{{"name", LevelObjectName(l_.index)},
@@ -102,7 +102,7 @@ private:
     std::string N(const std::string& rest) const { return p_ + rest; }
 
     json LookComponent() const {
-        const LookSpec& k = l_.look;
+        const LookPlan& k = l_.look;
         return Component("LevelLook", {{"skyTint", Colour(k.skyTint)},
                                        {"exposure", k.exposure},
                                        {"skyRotation", k.skyRotation},
@@ -135,7 +135,7 @@ private:
         return o;
     }
 
-    json Platform(const PlatformSpec& p) const {
+    json Platform(const PlatformPlan& p) const {
         json keys = json::array();
         for (const auto& k : p.keys) keys.push_back({{"t", k.t}, {"v", Vec(k.at)}});
         json clip{{"state", "Move"},
@@ -156,7 +156,7 @@ private:
     }
 
     void Trolley(json& kids) const {
-        const TrolleySpec& t = l_.trolley;
+        const TrolleyPlan& t = l_.trolley;
         const int last = static_cast<int>(t.track.size()) - 1;
         json track = Object(N("TrackPath"), glm::vec3(0.0f));
         track["children"] = json::array();
@@ -228,7 +228,7 @@ private:
     }
 
     json Decor(size_t i) const {
-        const DecorSpec& d = l_.decor[i];
+        const DecorPlan& d = l_.decor[i];
         json o = Object(N("Decor" + std::to_string(i)), d.at);
         o["rotation"] = Yaw(d.yaw);
         o["components"] = {Mesh(MeshName(d.mesh), d.color, d.size)};
@@ -237,7 +237,7 @@ private:
 
     json CheckPoint(size_t k) const {
         const bool last = k + 1 == l_.checkpoints.size();
-        const CheckPointSpec& c = l_.checkpoints[k];
+        const CheckPointPlan& c = l_.checkpoints[k];
         const std::string id = CheckPointId(l_.index, static_cast<int>(k));
         json o = Object(last ? "FinalPoint" : id, c.at);
         o["id"] = id;
@@ -364,7 +364,7 @@ private:
         return ui;
     }
 
-    const LevelSpec& l_;
+    const LevelPlan& l_;
     glm::vec3 origin_;
     std::string p_;
 };
@@ -378,13 +378,13 @@ std::string CheckPointId(int index, int k) { return LevelPrefix(index) + "CP" + 
 std::string PlatformName(int index, const std::string& id) { return LevelPrefix(index) + id; }
 std::string TrolleyName(int index) { return LevelPrefix(index) + "Trolley"; }
 std::string RideName(int index) { return LevelPrefix(index) + "Ride"; }
-std::string RideButtonName(const LevelSpec& level) {
+std::string RideButtonName(const LevelPlan& level) {
     return level.trolley.button.empty() ? LevelPrefix(level.index) + "HopBtn" : level.trolley.button;
 }
 
 glm::vec3 DefaultOrigin(int index) { return glm::vec3(500.0f * static_cast<float>(index), 0.0f, 0.0f); }
 
-std::string BuildLevelEntries(const LevelSpec& level, const glm::vec3& origin) {
+std::string BuildLevelEntries(const LevelPlan& level, const glm::vec3& origin) {
     return Builder(level, origin).Build().dump();
 }
 

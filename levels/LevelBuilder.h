@@ -5,7 +5,7 @@
 #include <glm/glm.hpp>
 #include <string>
 
-#include "levels/LevelSpec.h"
+#include "levels/LevelPlan.h"
 
 namespace levels {
 
@@ -18,7 +18,7 @@ std::string PlatformName(int index, const std::string& id);
 std::string TrolleyName(int index);  // its child 0 is the body the rider stands on
 std::string RideName(int index);     // the object with the ride's controller
 // The hop button shown during the ride: the scene's own when the level names one, else the level's.
-std::string RideButtonName(const LevelSpec& level);
+std::string RideButtonName(const LevelPlan& level);
 
 // A checkpoint's trigger: its width is the level's choice, standing on its point.
 inline constexpr float kCheckPointHeight = 3.0f;
@@ -37,6 +37,6 @@ inline constexpr float kRailBedCutBeforeGap = 2.0f;  // half a body and a little
 glm::vec3 DefaultOrigin(int index);
 
 // The entries as the text of a JSON array, ready for the scene loader.
-std::string BuildLevelEntries(const LevelSpec& level, const glm::vec3& origin);
+std::string BuildLevelEntries(const LevelPlan& level, const glm::vec3& origin);
 
 }  // namespace levels

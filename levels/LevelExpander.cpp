@@ -99,7 +99,7 @@ std::string ExpandLevelEntry(const rh::Engine& engine, const std::string& entryJ
         error = level.error;
         return {};
     }
-    std::string entries = BuildLevelEntries(level.spec, origin.value_or(DefaultOrigin(level.spec.index)));
+    std::string entries = BuildLevelEntries(level.plan, origin.value_or(DefaultOrigin(level.plan.index)));
     if (key) {
         std::lock_guard lock(builtMutex);
         BuiltLevels()[*key] = Built{entries};

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string>
 
-#include "levels/LevelSpec.h"
+#include "levels/LevelPlan.h"
 
 namespace rh {
 class Engine;

@@ -14,7 +14,7 @@ bool Covers(const Block& b, float x, float z) {
 }
 
 // Where a platform stands when the route meets it: the last place the route waited for it, else its start.
-glm::vec3 PlatformPlace(const LevelSpec& level, const PlatformSpec& p, int beforeStep) {
+glm::vec3 PlatformPlace(const LevelPlan& level, const PlatformPlan& p, int beforeStep) {
     glm::vec3 at = p.keys.front().at;
     for (int i = 0; i < beforeStep && i < static_cast<int>(level.route.size()); ++i) {
         const RouteStep& s = level.route[static_cast<size_t>(i)];
@@ -25,7 +25,7 @@ glm::vec3 PlatformPlace(const LevelSpec& level, const PlatformSpec& p, int befor
 
 }  // namespace
 
-std::vector<RailBed> RailBeds(const TrolleySpec& trolley) {
+std::vector<RailBed> RailBeds(const TrolleyPlan& trolley) {
     std::vector<RailBed> beds;
     if (!trolley.present) return beds;
     for (size_t k = 0; k + 1 < trolley.track.size(); ++k) {
@@ -51,7 +51,7 @@ std::vector<RailBed> RailBeds(const TrolleySpec& trolley) {
     return beds;
 }
 
-std::optional<float> SolidTopUnder(const LevelSpec& level, float x, float z, float below) {
+std::optional<float> SolidTopUnder(const LevelPlan& level, float x, float z, float below) {
     std::optional<float> best;
     auto consider = [&](const Block& b) {
         if (!Covers(b, x, z)) return;
@@ -63,13 +63,13 @@ std::optional<float> SolidTopUnder(const LevelSpec& level, float x, float z, flo
     return best;
 }
 
-bool FallZoneUnder(const LevelSpec& level, float x, float z, float above) {
+bool FallZoneUnder(const LevelPlan& level, float x, float z, float above) {
     for (const Block& f : level.fallZones)
         if (Covers(f, x, z) && f.at.y - f.size.y * 0.5f < above) return true;
     return false;
 }
 
-std::vector<RoutePoint> RouteLine(const LevelSpec& level) {
+std::vector<RoutePoint> RouteLine(const LevelPlan& level) {
     std::vector<RoutePoint> line{{level.startAt, -1, false}};
     std::string onPlatform;  // the platform the player rides, once boarded
     for (size_t i = 0; i < level.route.size(); ++i) {
@@ -81,7 +81,7 @@ std::vector<RoutePoint> RouteLine(const LevelSpec& level) {
                 line.push_back({s.at, step, false});
                 break;
             case StepKind::Board:
-                if (const PlatformSpec* p = level.FindPlatform(s.name)) {
+                if (const PlatformPlan* p = level.FindPlatform(s.name)) {
                     const glm::vec3 at = PlatformPlace(level, *p, step);
                     line.push_back({at + glm::vec3(0.0f, p->size.y * 0.5f, 0.0f), step, false});
                     onPlatform = s.name;
@@ -89,7 +89,7 @@ std::vector<RoutePoint> RouteLine(const LevelSpec& level) {
                 break;
             case StepKind::WaitPlatform:
                 if (s.name == onPlatform)
-                    if (const PlatformSpec* p = level.FindPlatform(s.name))
+                    if (const PlatformPlan* p = level.FindPlatform(s.name))
                         line.push_back({s.at + glm::vec3(0.0f, p->size.y * 0.5f, 0.0f), step, true});
                 break;
             case StepKind::Ride:
@@ -104,7 +104,7 @@ std::vector<RoutePoint> RouteLine(const LevelSpec& level) {
     return line;
 }
 
-std::vector<FallPoint> FallPoints(const LevelSpec& level) {
+std::vector<FallPoint> FallPoints(const LevelPlan& level) {
     std::vector<FallPoint> out;
     const auto line = RouteLine(level);
     for (size_t i = 0; i < level.route.size(); ++i) {

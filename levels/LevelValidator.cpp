@@ -42,7 +42,7 @@ bool Inside(const Block& b, glm::vec3 p) {
 
 class Checker {
 public:
-    Checker(const LevelSpec& l, std::string label) : l_(l), label_(std::move(label)), line_(RouteLine(l)) {}
+    Checker(const LevelPlan& l, std::string label) : l_(l), label_(std::move(label)), line_(RouteLine(l)) {}
 
     std::vector<std::string> Run() {
         Kind();
@@ -118,7 +118,7 @@ private:
     }
 
     // Whether a player at p (feet) touches checkpoint c's trigger.
-    static bool Touches(const CheckPointSpec& c, glm::vec3 p) {
+    static bool Touches(const CheckPointPlan& c, glm::vec3 p) {
         const float yaw = glm::radians(c.facing);
         const glm::vec3 d = p - c.at;
         const float lx = d.x * std::cos(yaw) - d.z * std::sin(yaw);
@@ -241,7 +241,7 @@ private:
     void Edges() {
         for (const Block& b : l_.ground) EdgesOf(b, b.place);
         for (const RailBed& r : RailBeds(l_.trolley)) EdgesOf(r.box, r.box.place);
-        for (const PlatformSpec& p : l_.platforms)
+        for (const PlatformPlan& p : l_.platforms)
             for (size_t k = 0; k < p.keys.size(); ++k) {
                 Block at{p.keys[k].at, p.size, glm::vec4(0.0f), p.place + ".keys[" + std::to_string(k) + "]"};
                 EdgesOf(at, at.place);
@@ -269,14 +269,14 @@ private:
     }
 
     void Platforms() {
-        for (const PlatformSpec& p : l_.platforms) {
+        for (const PlatformPlan& p : l_.platforms) {
             bool moves = false;
             for (const auto& k : p.keys) moves = moves || glm::distance(k.at, p.keys.front().at) > 0.5f;
             if (!moves) Problem(p.place, "a moving platform has to move");
         }
         for (const RouteStep& s : l_.route) {
             if (s.kind != StepKind::WaitPlatform && s.kind != StepKind::Board) continue;
-            const PlatformSpec* p = l_.FindPlatform(s.name);
+            const PlatformPlan* p = l_.FindPlatform(s.name);
             if (!p) {
                 Problem(s.place, "no platform \"" + s.name + "\"");
                 continue;
@@ -292,7 +292,7 @@ private:
     }
 
     void Trolley() {
-        const TrolleySpec& t = l_.trolley;
+        const TrolleyPlan& t = l_.trolley;
         const int rides = static_cast<int>(std::count_if(
             l_.route.begin(), l_.route.end(), [](const RouteStep& s) { return s.kind == StepKind::Ride; }));
         if (!t.present) {
@@ -346,7 +346,7 @@ private:
     void Pickups() {
         const auto falls = FallPoints(l_);
         const int firstHard = falls.empty() ? 1 << 30 : falls.front().step;
-        for (const PickupSpec& p : l_.pickups) {
+        for (const PickupPlan& p : l_.pickups) {
             int reachedAt = -1;
             AlongRoute([&](glm::vec3 q, const RoutePoint& to, size_t) {
                 if (reachedAt >= 0) return;
@@ -381,7 +381,7 @@ private:
         if (l_.route.empty()) Problem("route", "a level needs a route");
     }
 
-    const LevelSpec& l_;
+    const LevelPlan& l_;
     std::string label_;
     std::vector<RoutePoint> line_;
     std::vector<std::string> problems_;
@@ -389,11 +389,11 @@ private:
 
 }  // namespace
 
-std::vector<std::string> ValidateLevel(const LevelSpec& level, const std::string& label) {
+std::vector<std::string> ValidateLevel(const LevelPlan& level, const std::string& label) {
     return Checker(level, label).Run();
 }
 
-double Difficulty(const LevelSpec& l) {
+double Difficulty(const LevelPlan& l) {
     double d = 0.0;
     const auto line = RouteLine(l);
     for (size_t i = 1; i < line.size(); ++i) d += glm::distance(line[i - 1].at, line[i].at) * 0.02;
@@ -419,14 +419,14 @@ std::vector<std::string> ValidateLevelSet(const std::vector<LabelledLevel>& leve
     std::map<std::string, std::string> titles, looks;
     int trolleys = 0, platforms = 0, pickups = 0;
     for (const LabelledLevel& l : levels) {
-        if (byIndex.count(l.spec.index))
-            out.push_back(l.label + ": index: index " + std::to_string(l.spec.index) + " is used by " +
-                          byIndex[l.spec.index]->label + " too");
-        byIndex[l.spec.index] = &l;
-        if (titles.count(l.spec.title))
-            out.push_back(l.label + ": title: the name is used by " + titles[l.spec.title] + " too");
-        titles[l.spec.title] = l.label;
-        const LookSpec& k = l.spec.look;
+        if (byIndex.count(l.plan.index))
+            out.push_back(l.label + ": index: index " + std::to_string(l.plan.index) + " is used by " +
+                          byIndex[l.plan.index]->label + " too");
+        byIndex[l.plan.index] = &l;
+        if (titles.count(l.plan.title))
+            out.push_back(l.label + ": title: the name is used by " + titles[l.plan.title] + " too");
+        titles[l.plan.title] = l.label;
+        const LookPlan& k = l.plan.look;
         std::ostringstream look;
         look.precision(5);
         for (const glm::vec3 c : {glm::vec3(k.skyTint), glm::vec3(k.ground), k.fog})
@@ -434,16 +434,16 @@ std::vector<std::string> ValidateLevelSet(const std::vector<LabelledLevel>& leve
         if (looks.count(look.str()))
             out.push_back(l.label + ": look: the look is the same as " + looks[look.str()] + "'s");
         looks[look.str()] = l.label;
-        trolleys += l.spec.trolley.present && !l.spec.trolley.gaps.empty();
-        platforms += !l.spec.platforms.empty();
-        pickups += !l.spec.pickups.empty();
+        trolleys += l.plan.trolley.present && !l.plan.trolley.gaps.empty();
+        platforms += !l.plan.platforms.empty();
+        pickups += !l.plan.pickups.empty();
     }
     auto expect = [&](int index, LevelKind kind) {
         auto it = byIndex.find(index);
         if (it == byIndex.end()) return;
-        if (it->second->spec.kind != kind)
+        if (it->second->plan.kind != kind)
             out.push_back(it->second->label + ": kind: level " + std::to_string(index) + " is played as a " +
-                          KindName(kind) + " level, not " + KindName(it->second->spec.kind));
+                          KindName(kind) + " level, not " + KindName(it->second->plan.kind));
     };
     for (int i = 0; i <= 14; ++i) {
         if (!byIndex.count(i)) {
@@ -460,10 +460,10 @@ std::vector<std::string> ValidateLevelSet(const std::vector<LabelledLevel>& leve
     // The regular levels get harder as they go; the ridden level, the careful one and the tutorial stand apart.
     const LabelledLevel* previous = nullptr;
     for (const auto& [index, l] : byIndex) {
-        if (index > 13 || l->spec.kind != LevelKind::Regular) continue;
-        if (previous && Difficulty(l->spec) < Difficulty(previous->spec))
-            out.push_back(l->label + ": difficulty: rated " + Fmt(static_cast<float>(Difficulty(l->spec))) + ", easier than " +
-                          previous->label + " (" + Fmt(static_cast<float>(Difficulty(previous->spec))) +
+        if (index > 13 || l->plan.kind != LevelKind::Regular) continue;
+        if (previous && Difficulty(l->plan) < Difficulty(previous->plan))
+            out.push_back(l->label + ": difficulty: rated " + Fmt(static_cast<float>(Difficulty(l->plan))) + ", easier than " +
+                          previous->label + " (" + Fmt(static_cast<float>(Difficulty(previous->plan))) +
                           "); the regular levels rise in difficulty");
         previous = l;
     }
@@ -513,9 +513,9 @@ std::vector<std::string> ValidateScene(const std::string& sceneText, const std::
     if (!scene.is_object() || !scene.contains("objects") || !scene["objects"].is_array())
         return {sceneLabel + ": a scene file is an object with a list \"objects\""};
     std::map<std::string, const LabelledLevel*> byFile;
-    for (const auto& l : levels) byFile[l.spec.file] = &l;
+    for (const auto& l : levels) byFile[l.plan.file] = &l;
     std::set<std::string> used;
-    const LevelSpec* tutorial = nullptr;
+    const LevelPlan* tutorial = nullptr;
     std::function<void(const json&, const std::string&)> walk = [&](const json& list,
                                                                     const std::string& place) {
         for (size_t i = 0; i < list.size(); ++i) {
@@ -527,16 +527,16 @@ std::vector<std::string> ValidateScene(const std::string& sceneText, const std::
                     out.push_back(sceneLabel + ": " + at + ": no level file \"" + file + "\"");
                 else if (!used.insert(file).second)
                     out.push_back(sceneLabel + ": " + at + ": the level \"" + file + "\" is placed twice");
-                else if (byFile[file]->spec.kind == LevelKind::Tutorial)
-                    tutorial = &byFile[file]->spec;
+                else if (byFile[file]->plan.kind == LevelKind::Tutorial)
+                    tutorial = &byFile[file]->plan;
             }
             if (o.contains("children") && o["children"].is_array()) walk(o["children"], at + ".children");
         }
     };
     walk(scene["objects"], "objects");
     for (const auto& l : levels)
-        if (!used.count(l.spec.file))
-            out.push_back(sceneLabel + ": objects: the level \"" + l.spec.file + "\" is not placed");
+        if (!used.count(l.plan.file))
+            out.push_back(sceneLabel + ": objects: the level \"" + l.plan.file + "\" is not placed");
     // A taught button must tell the tutorial driver its own step, or using it never moves the tutorial on.
     if (tutorial)
         for (size_t k = 0; k < tutorial->tutorial.size(); ++k) {
@@ -550,11 +550,11 @@ std::vector<std::string> ValidateScene(const std::string& sceneText, const std::
         }
     // A ride that hops with a button of the scene needs that button to hop this level's trolley.
     for (const auto& l : levels) {
-        if (!used.count(l.spec.file) || l.spec.trolley.button.empty()) continue;
-        const json* button = FindNamed(scene["objects"], l.spec.trolley.button);
-        if (!button || !Calls(*button, "TrollyContoller", "Jump", json(true), RideName(l.spec.index)))
-            out.push_back(sceneLabel + ": " + l.spec.trolley.button + ": " + l.spec.file +
-                          " hops with it, so its click must call " + RideName(l.spec.index) +
+        if (!used.count(l.plan.file) || l.plan.trolley.button.empty()) continue;
+        const json* button = FindNamed(scene["objects"], l.plan.trolley.button);
+        if (!button || !Calls(*button, "TrollyContoller", "Jump", json(true), RideName(l.plan.index)))
+            out.push_back(sceneLabel + ": " + l.plan.trolley.button + ": " + l.plan.file +
+                          " hops with it, so its click must call " + RideName(l.plan.index) +
                           "'s TrollyContoller.Jump true");
     }
     return out;

@@ -7,14 +7,14 @@
 #include <string>
 #include <vector>
 
-#include "levels/LevelSpec.h"
+#include "levels/LevelPlan.h"
 
 namespace levels {
 
-std::vector<std::string> ValidateLevel(const LevelSpec& level, const std::string& label);
+std::vector<std::string> ValidateLevel(const LevelPlan& level, const std::string& label);
 
 struct LabelledLevel {
-    LevelSpec spec;
+    LevelPlan plan;
     std::string label;
 };
 // The rules about the levels together: indices 0 to 14 once each, the special levels where the level
@@ -27,6 +27,6 @@ std::vector<std::string> ValidateScene(const std::string& sceneText, const std::
                                        const std::vector<LabelledLevel>& levels);
 
 // A rough difficulty figure for the designers' table: gaps, their widths, sprints, platforms, hops, length.
-double Difficulty(const LevelSpec& level);
+double Difficulty(const LevelPlan& level);
 
 }  // namespace levels

@@ -72,7 +72,7 @@ TEST_F(LevelBot, ATrolleyThatIsNotHoppedOverItsGapDerailsIntoTheFallZone) {
     Start(2);
     const levels::LoadedLevel level = levels::LoadLevel(content() / "levels", "level02");
     ASSERT_TRUE(level.ok) << level.error;
-    const auto points = levels::FallPoints(level.spec);
+    const auto points = levels::FallPoints(level.plan);
     const auto gap = std::find_if(points.begin(), points.end(),
                                   [](const levels::FallPoint& p) { return p.kind == levels::FallPoint::TrackGap; });
     ASSERT_NE(gap, points.end());

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "levels/LevelSpec.h"
+#include "levels/LevelPlan.h"
 #include "tests/levels/SampleLevel.h"
 
 namespace {
@@ -80,7 +80,7 @@ TEST(LevelFile, MalformedJsonSaysWhere) {
 TEST(LevelFile, ReadsWhatItSaysAndFillsTheRest) {
     const levels::LoadedLevel l = levels::ParseLevel(SampleLevel().dump(), "sample.json", "sample");
     ASSERT_TRUE(l.ok) << l.error;
-    const levels::LevelSpec& s = l.spec;
+    const levels::LevelPlan& s = l.plan;
     EXPECT_EQ(s.file, "sample");
     EXPECT_EQ(s.index, 2);
     EXPECT_EQ(s.kind, levels::LevelKind::Regular);
@@ -95,7 +95,7 @@ TEST(LevelFile, ReadsWhatItSaysAndFillsTheRest) {
     ASSERT_TRUE(s.trolley.present);
     EXPECT_EQ(s.trolley.gaps.size(), 1u);
     // The platform's place between keys is the straight line between them, and it loops.
-    const levels::PlatformSpec& p = s.platforms[0];
+    const levels::PlatformPlan& p = s.platforms[0];
     EXPECT_FLOAT_EQ(p.PositionAt(4.5f).z, 42.0f);
     EXPECT_FLOAT_EQ(p.PositionAt(12.0f + 4.5f).z, 42.0f);
 }

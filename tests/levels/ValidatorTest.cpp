@@ -16,7 +16,7 @@ using nlohmann::json;
 std::vector<std::string> Problems(const json& level) {
     const levels::LoadedLevel l = levels::ParseLevel(level.dump(), "sample.json", "sample");
     if (!l.ok) return {l.error};
-    return levels::ValidateLevel(l.spec, "sample.json");
+    return levels::ValidateLevel(l.plan, "sample.json");
 }
 
 std::string Joined(const std::vector<std::string>& lines) {
@@ -160,7 +160,7 @@ TEST(Validator, FallPointsAreTheGapsNotTheSteps) {
     level["route"].insert(level["route"].begin() + 4, json{{"fallHere", {1, 0, 0}}});
     const levels::LoadedLevel l = levels::ParseLevel(level.dump(), "sample.json", "sample");
     ASSERT_TRUE(l.ok) << l.error;
-    const auto points = levels::FallPoints(l.spec);
+    const auto points = levels::FallPoints(l.plan);
     ASSERT_EQ(points.size(), 2u);
     EXPECT_EQ(points[0].kind, levels::FallPoint::Edge);
     EXPECT_EQ(points[0].step, 4);
@@ -176,7 +176,7 @@ levels::LabelledLevel Labelled(int index, const char* kind, const std::string& t
     level["look"]["skyTint"] = "#" + std::string(index < 10 ? "0" : "") + std::to_string(index) + "8080";
     const levels::LoadedLevel l = levels::ParseLevel(level.dump(), "level" + std::to_string(index) + ".json",
                                                      "level" + std::to_string(index));
-    return {l.spec, "level" + std::to_string(index) + ".json"};
+    return {l.plan, "level" + std::to_string(index) + ".json"};
 }
 
 std::vector<levels::LabelledLevel> FullSet() {
@@ -194,8 +194,8 @@ TEST(Validator, TheSetHasEachIndexOnceWithItsKind) {
     auto set = FullSet();
     set[9] = Labelled(9, "regular", "Level 9");
     set[4] = Labelled(3, "regular", "Level 4");
-    set[4].spec.look.skyTint.g = 0.1f;
-    set[12].spec.title = "Level 11";
+    set[4].plan.look.skyTint.g = 0.1f;
+    set[12].plan.title = "Level 11";
     EXPECT_EQ(Joined(levels::ValidateLevelSet(set)),
               "level3.json: index: index 3 is used by level3.json too\n"
               "level12.json: title: the name is used by level11.json too\n"
@@ -205,8 +205,8 @@ TEST(Validator, TheSetHasEachIndexOnceWithItsKind) {
 
 TEST(Validator, TheRegularLevelsRiseInDifficulty) {
     auto set = FullSet();
-    set[5].spec.route.erase(set[5].spec.route.begin() + 1);  // no jump: an easier level after level 4
-    set[9].spec.route.erase(set[9].spec.route.begin() + 1);  // the careful level is not compared
+    set[5].plan.route.erase(set[5].plan.route.begin() + 1);  // no jump: an easier level after level 4
+    set[9].plan.route.erase(set[9].plan.route.begin() + 1);  // the careful level is not compared
     const auto problems = levels::ValidateLevelSet(set);
     ASSERT_EQ(problems.size(), 1u) << Joined(problems);
     EXPECT_EQ(problems[0].rfind("level5.json: difficulty: rated ", 0), 0u) << problems[0];
@@ -215,12 +215,12 @@ TEST(Validator, TheRegularLevelsRiseInDifficulty) {
 
 TEST(Validator, TheSceneTellsTheTutorialWhichStepEachButtonTeaches) {
     auto set = FullSet();
-    set[14].spec.tutorial = {{"stick", "", "Run", ""},
+    set[14].plan.tutorial = {{"stick", "", "Run", ""},
                              {"camera", "", "Look", ""},
                              {"button", "ActionBtn", "HintJump", ""},
                              {"button", "SprintBtn", "HintSprint", ""}};
     json scene{{"objects", json::array()}};
-    for (const auto& l : set) scene["objects"].push_back({{"expand", "level"}, {"file", l.spec.file}});
+    for (const auto& l : set) scene["objects"].push_back({{"expand", "level"}, {"file", l.plan.file}});
     auto button = [](const char* name, int step) {
         return json{{"name", name},
                     {"components",

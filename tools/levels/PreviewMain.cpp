@@ -15,7 +15,7 @@
 
 #include "levels/LevelBuilder.h"
 #include "levels/LevelGeometry.h"
-#include "levels/LevelSpec.h"
+#include "levels/LevelPlan.h"
 #include "platform/engine/RenderFrame.h"
 #include "platform/engine/Transform.h"
 #include "tools/levels/Raster.h"
@@ -77,7 +77,7 @@ struct View {
     }
 };
 
-bool Render(const levels::LevelSpec& level, const std::string& out, const Options& opt) {
+bool Render(const levels::LevelPlan& level, const std::string& out, const Options& opt) {
     const glm::vec3 origin(0.0f);
     const json entries = json::parse(levels::BuildLevelEntries(level, origin));
     std::vector<rh::MeshDraw> meshes;
@@ -177,7 +177,7 @@ bool One(const fs::path& file, const fs::path& out, const Options& opt) {
         std::fprintf(stderr, "%s\n", l.error.c_str());
         return false;
     }
-    if (!Render(l.spec, out.string(), opt)) {
+    if (!Render(l.plan, out.string(), opt)) {
         std::fprintf(stderr, "%s: cannot be written\n", out.string().c_str());
         return false;
     }

@@ -56,8 +56,8 @@ int main(int argc, char** argv) {
             problems.push_back(l.error);
             continue;
         }
-        for (auto& p : levels::ValidateLevel(l.spec, f.string())) problems.push_back(p);
-        loaded.push_back({l.spec, f.string()});
+        for (auto& p : levels::ValidateLevel(l.plan, f.string())) problems.push_back(p);
+        loaded.push_back({l.plan, f.string()});
     }
     if (!scene.empty()) {
         for (auto& p : levels::ValidateLevelSet(loaded)) problems.push_back(p);
@@ -71,17 +71,17 @@ int main(int argc, char** argv) {
         }
     }
     if (summary) {
-        std::sort(loaded.begin(), loaded.end(), [](auto& a, auto& b) { return a.spec.index < b.spec.index; });
+        std::sort(loaded.begin(), loaded.end(), [](auto& a, auto& b) { return a.plan.index < b.plan.index; });
         std::printf("%-5s %-22s %-10s %4s %5s %4s %5s %5s %6s\n", "index", "name", "kind", "cps", "falls",
                     "plat", "hops", "route", "rating");
         for (const auto& l : loaded) {
-            const auto line = levels::RouteLine(l.spec);
+            const auto line = levels::RouteLine(l.plan);
             float length = 0;
             for (size_t i = 1; i < line.size(); ++i) length += glm::distance(line[i - 1].at, line[i].at);
-            std::printf("%-5d %-22s %-10s %4zu %5zu %4zu %5zu %4.0fm %6.1f\n", l.spec.index,
-                        l.spec.title.c_str(), levels::KindName(l.spec.kind), l.spec.checkpoints.size(),
-                        levels::FallPoints(l.spec).size(), l.spec.platforms.size(),
-                        l.spec.trolley.gaps.size(), length, levels::Difficulty(l.spec));
+            std::printf("%-5d %-22s %-10s %4zu %5zu %4zu %5zu %4.0fm %6.1f\n", l.plan.index,
+                        l.plan.title.c_str(), levels::KindName(l.plan.kind), l.plan.checkpoints.size(),
+                        levels::FallPoints(l.plan).size(), l.plan.platforms.size(),
+                        l.plan.trolley.gaps.size(), length, levels::Difficulty(l.plan));
         }
     }
     for (const auto& p : problems) std::printf("%s\n", p.c_str());

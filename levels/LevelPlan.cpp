@@ -1,4 +1,4 @@
-#include "levels/LevelSpec.h"
+#include "levels/LevelPlan.h"
 
 #include <algorithm>
 #include <cmath>
@@ -152,7 +152,7 @@ Block ReadBlock(const Node& n, bool colour) {
     return b;
 }
 
-void ReadLook(const Node& n, LookSpec& look) {
+void ReadLook(const Node& n, LookPlan& look) {
     n.OnlyKeys({"ground", "groundAlt", "platform", "rail", "checkpoint", "skyTint", "exposure", "skyRotation",
                 "fog", "fogStart", "fogEnd"});
     if (n.Has("ground")) look.ground = n.Member("ground").Color();
@@ -170,9 +170,9 @@ void ReadLook(const Node& n, LookSpec& look) {
     if (look.fogEnd <= look.fogStart) n.Fail("fogEnd must lie beyond fogStart");
 }
 
-PlatformSpec ReadPlatform(const Node& n) {
+PlatformPlan ReadPlatform(const Node& n) {
     n.OnlyKeys({"id", "size", "keys"});
-    PlatformSpec p;
+    PlatformPlan p;
     p.id = n.Member("id").Name();
     if (n.Has("size")) p.size = n.Member("size").Size();
     for (const Node& k : n.Member("keys").Items()) {
@@ -189,9 +189,9 @@ PlatformSpec ReadPlatform(const Node& n) {
     return p;
 }
 
-TrolleySpec ReadTrolley(const Node& n) {
+TrolleyPlan ReadTrolley(const Node& n) {
     n.OnlyKeys({"track", "speed", "gaps", "button"});
-    TrolleySpec t;
+    TrolleyPlan t;
     t.present = true;
     for (const Node& p : n.Member("track").Items()) t.track.push_back(p.Vec3());
     if (t.track.size() < 3) n.Member("track").Fail("a track needs at least three points");
@@ -286,11 +286,11 @@ TutorialStep ReadTutorialStep(const Node& n) {
     return t;
 }
 
-LevelSpec Read(const json& doc, const std::string& name) {
+LevelPlan Read(const json& doc, const std::string& name) {
     const Node top(doc, "");
     top.OnlyKeys({"index", "title", "kind", "look", "start", "ground", "fallZones", "checkpoints", "pickups",
                   "platforms", "trolley", "decor", "tutorial", "route"});
-    LevelSpec l;
+    LevelPlan l;
     l.file = name;
     l.index = top.Member("index").Int(0, 99);
     l.title = top.Member("title").Text();
@@ -306,7 +306,7 @@ LevelSpec Read(const json& doc, const std::string& name) {
     for (const Node& b : top.Member("fallZones").Items()) l.fallZones.push_back(ReadBlock(b, false));
     for (const Node& c : top.Member("checkpoints").Items()) {
         c.OnlyKeys({"at", "facing", "width"});
-        CheckPointSpec cp;
+        CheckPointPlan cp;
         cp.at = c.Member("at").Vec3();
         if (c.Has("facing")) cp.facing = c.Member("facing").Float(-360, 360);
         if (c.Has("width")) cp.width = c.Member("width").Float(1, 20);
@@ -328,7 +328,7 @@ LevelSpec Read(const json& doc, const std::string& name) {
     if (top.Has("decor"))
         for (const Node& d : top.Member("decor").Items()) {
             d.OnlyKeys({"mesh", "at", "size", "yaw", "color"});
-            DecorSpec s;
+            DecorPlan s;
             s.mesh = ReadMesh(d.Member("mesh"));
             s.at = d.Member("at").Vec3();
             s.size = d.Member("size").Size();
@@ -348,7 +348,7 @@ LevelSpec Read(const json& doc, const std::string& name) {
 
 }  // namespace
 
-glm::vec3 PlatformSpec::PositionAt(float t) const {
+glm::vec3 PlatformPlan::PositionAt(float t) const {
     if (keys.empty()) return glm::vec3(0.0f);
     const float period = Period();
     if (period <= 0.0f) return keys.front().at;
@@ -361,7 +361,7 @@ glm::vec3 PlatformSpec::PositionAt(float t) const {
     return keys.back().at;
 }
 
-const PlatformSpec* LevelSpec::FindPlatform(const std::string& id) const {
+const PlatformPlan* LevelPlan::FindPlatform(const std::string& id) const {
     for (const auto& p : platforms)
         if (p.id == id) return &p;
     return nullptr;
@@ -404,7 +404,7 @@ LoadedLevel ParseLevel(const std::string& text, const std::string& fileLabel, co
         return out;
     }
     try {
-        out.spec = Read(doc, name);
+        out.plan = Read(doc, name);
         out.ok = true;
     } catch (const BadLevel& e) {
         out.error = fileLabel + ": " + e.what();

@@ -27,14 +27,14 @@ struct Block {  // an axis-aligned box: centre and full size
     std::string place;      // where it is written, for errors
 };
 
-struct CheckPointSpec {
+struct CheckPointPlan {
     glm::vec3 at{0.0f};   // on the ground: the trigger stands above it
     float facing = 0.0f;  // degrees about world up; 0 faces +z
     float width = 5.0f;
     std::string place;
 };
 
-struct PickupSpec {
+struct PickupPlan {
     glm::vec3 at{0.0f};
     std::string place;
 };
@@ -45,7 +45,7 @@ struct PlatformKey {
 };
 
 // A moving platform: a deck that follows its keys in a loop and carries a player standing on it.
-struct PlatformSpec {
+struct PlatformPlan {
     std::string id;
     glm::vec3 size{4.0f, 0.5f, 4.0f};
     std::vector<PlatformKey> keys;  // sorted by time; the last key closes the loop
@@ -60,7 +60,7 @@ struct TrackGap {
 };
 
 // A trolley ride: the trolley stands at the first point of its track and rolls along it once boarded.
-struct TrolleySpec {
+struct TrolleyPlan {
     bool present = false;
     std::vector<glm::vec3> track;  // waypoints, level coordinates, on the rail top
     float speed = 8.0f;
@@ -69,7 +69,7 @@ struct TrolleySpec {
     std::string place;
 };
 
-struct DecorSpec {
+struct DecorPlan {
     rh::MeshKind mesh = rh::MeshKind::Box;
     glm::vec3 at{0.0f};
     glm::vec3 size{1.0f};
@@ -78,7 +78,7 @@ struct DecorSpec {
     std::string place;
 };
 
-struct LookSpec {
+struct LookPlan {
     glm::vec4 ground{0.49f, 0.52f, 0.57f, 1.0f};
     glm::vec4 groundAlt{0.44f, 0.47f, 0.52f, 1.0f};  // every other block, so edges read well
     glm::vec4 platform{0.79f, 0.55f, 0.17f, 1.0f};
@@ -126,25 +126,25 @@ struct TutorialStep {
     std::string place;
 };
 
-struct LevelSpec {
+struct LevelPlan {
     std::string file;  // the level's name: content/levels/<file>.json
     int index = -1;
     std::string title;
     LevelKind kind = LevelKind::Regular;
-    LookSpec look;
+    LookPlan look;
     glm::vec3 startAt{0.0f};
     float startFacing = 0.0f;
     std::vector<Block> ground;
     std::vector<Block> fallZones;
-    std::vector<CheckPointSpec> checkpoints;
-    std::vector<PickupSpec> pickups;
-    std::vector<PlatformSpec> platforms;
-    TrolleySpec trolley;
-    std::vector<DecorSpec> decor;
+    std::vector<CheckPointPlan> checkpoints;
+    std::vector<PickupPlan> pickups;
+    std::vector<PlatformPlan> platforms;
+    TrolleyPlan trolley;
+    std::vector<DecorPlan> decor;
     std::vector<TutorialStep> tutorial;
     std::vector<RouteStep> route;
 
-    const PlatformSpec* FindPlatform(const std::string& id) const;
+    const PlatformPlan* FindPlatform(const std::string& id) const;
 };
 
 const char* KindName(LevelKind kind);
@@ -155,7 +155,7 @@ inline constexpr int kMeshKinds = 9;
 struct LoadedLevel {
     bool ok = false;
     std::string error;  // "<file>: <place>: <what>"
-    LevelSpec spec;
+    LevelPlan plan;
 };
 
 // A level name is letters, digits, '_' and '-' only, so it can never leave the levels folder.
