@@ -100,6 +100,23 @@ TEST_F(SceneTest, ReloadingTheActiveSceneByNameIsAnOrdinaryLoad) {
     EXPECT_EQ(CountLines("S One"), 2);
 }
 
+TEST_F(SceneTest, DestructionStillQueuedWhenALoadRunsBetweenFramesEndsWithTheLoad) {
+    // A copy that removes itself as it wakes, and a component removed by hand, are both still waiting
+    // for the end of the frame when a load between frames replaces their scene.
+    WriteScene("Dup", R"({"objects": [{"name": "Copy", "components": [{"type": "SelfRemover"}]},
+                                       {"name": "Holder", "components": [{"type": "Counter"}]}]})");
+    ASSERT_TRUE(engine().LoadSceneNow("Dup"));
+    engine().Destroy(engine().Find("Holder")->GetComponent<Counter>());
+    Journal().clear();
+    ASSERT_TRUE(engine().LoadSceneNow("Two"));
+    Frames(3);
+    EXPECT_EQ(std::count(Journal().begin(), Journal().end(), "Copy.OnDestroy"), 1);
+    EXPECT_EQ(engine().activeSceneName(), "Two");
+    EXPECT_EQ(CountLines("S "), 2) << "one load each, nothing loaded again";
+    EXPECT_NE(engine().Find("Fresh"), nullptr);
+    EXPECT_EQ(engine().Find("Copy"), nullptr);
+}
+
 struct BrokenCase {
     const char* name;
     const char* json;
