@@ -15,6 +15,7 @@ namespace {
 using Json = nlohmann::json;
 
 constexpr const char* kFileName = "analytics.json";
+constexpr const char* kAllDefaults = "every setting of the file keeps its default";
 
 std::string EnvName(const std::string& key) {
     std::string name = "RAILHOP_ANALYTICS_";
@@ -29,7 +30,7 @@ struct Source {
     std::vector<std::string>& problems;
 
     // Text of a setting and where it came from, for messages.
-    std::optional<std::pair<std::string, std::string>> Text(const std::string& key) const {
+    std::optional<std::pair<std::string, std::string>> Text(const std::string& key, const std::string& fallback) const {
         const std::string envName = EnvName(key);
         if (const char* value = env(envName.c_str())) return std::pair{std::string(value), envName};
         if (file == nullptr || !file->contains(key)) return std::nullopt;
@@ -37,28 +38,70 @@ struct Source {
         const std::string where = std::string(kFileName) + ": " + key;
         if (value.is_string()) return std::pair{value.get<std::string>(), where};
         if (value.is_number()) return std::pair{value.dump(), where};
-        problems.push_back(where + " must be a text or a number");
+        problems.push_back(where + " must be a text or a number; " + fallback);
         return std::nullopt;
     }
 
     void ReadText(const std::string& key, std::string& into) const {
-        if (auto text = Text(key)) into = text->first;
+        if (auto text = Text(key, into.empty() ? "it stays unset" : "the default is used")) into = text->first;
     }
 
     void ReadNumber(const std::string& key, double& into, double min, double max) const {
-        const auto text = Text(key);
+        std::ostringstream fallback;
+        fallback << "the default " << into << " is used";
+        const auto text = Text(key, fallback.str());
         if (!text) return;
         char* end = nullptr;
         const double value = std::strtod(text->first.c_str(), &end);
         if (text->first.empty() || *end != '\0' || !(value >= min && value <= max)) {
             std::ostringstream message;
-            message << text->second << " must be a number from " << min << " to " << max;
+            message << text->second << " must be a number from " << min << " to " << max << "; " << fallback.str();
             problems.push_back(message.str());
             return;
         }
         into = value;
     }
 };
+
+// Finds the first number in a JSON text that lies beyond double range: the parser refuses the whole
+// document for it, where only the one setting holding it is wrong. Returns its offset and its text.
+struct OverflowProbe : nlohmann::json_sax<Json> {
+    std::optional<std::pair<std::size_t, std::string>> found;
+    bool null() override { return true; }
+    bool boolean(bool) override { return true; }
+    bool number_integer(number_integer_t) override { return true; }
+    bool number_unsigned(number_unsigned_t) override { return true; }
+    bool number_float(number_float_t, const string_t&) override { return true; }
+    bool string(string_t&) override { return true; }
+    bool binary(binary_t&) override { return true; }
+    bool start_object(std::size_t) override { return true; }
+    bool key(string_t&) override { return true; }
+    bool end_object() override { return true; }
+    bool start_array(std::size_t) override { return true; }
+    bool end_array() override { return true; }
+    bool parse_error(std::size_t position, const std::string& token, const nlohmann::detail::exception& e) override {
+        if (dynamic_cast<const Json::out_of_range*>(&e) != nullptr && !token.empty()) found = std::pair{position, token};
+        return false;
+    }
+};
+
+// Parses the settings file; a number beyond double range becomes a text, so that its setting alone is
+// refused (as any other number out of its range is) and the others still count.
+Json ParseSettings(std::string text) {
+    for (int attempt = 0;; ++attempt) {
+        try {
+            return Json::parse(text);
+        } catch (const Json::out_of_range&) {
+            OverflowProbe probe;
+            Json::sax_parse(text, &probe);
+            if (!probe.found || attempt >= 64) throw;
+            const auto& [position, token] = *probe.found;
+            const std::size_t start = text.rfind(token, position);
+            if (start == std::string::npos) throw;
+            text.replace(start, token.size(), '"' + token + '"');
+        }
+    }
+}
 
 std::optional<std::string> ReadWholeFile(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
@@ -83,14 +126,17 @@ AnalyticsSettings AnalyticsSettings::Load(const std::filesystem::path& dataDir, 
     if (std::filesystem::exists(path, ec)) {
         if (auto text = ReadWholeFile(path)) {
             try {
-                file = Json::parse(*text);
+                file = ParseSettings(*text);
                 if (file.is_object()) {
                     haveFile = true;
                 } else {
-                    problems.push_back(std::string(kFileName) + ": the settings must be a JSON object");
+                    problems.push_back(std::string(kFileName) + ": the settings must be a JSON object; " + kAllDefaults);
                 }
             } catch (const Json::parse_error& e) {
-                problems.push_back(std::string(kFileName) + ": malformed JSON at byte " + std::to_string(e.byte));
+                problems.push_back(std::string(kFileName) + ": malformed JSON at byte " + std::to_string(e.byte) +
+                                   "; " + kAllDefaults);
+            } catch (const Json::exception& e) {
+                problems.push_back(std::string(kFileName) + ": unreadable JSON (" + e.what() + "); " + kAllDefaults);
             }
         } else {
             problems.push_back(std::string(kFileName) + ": cannot be read");
