@@ -6,6 +6,7 @@
 #include <optional>
 #include <sstream>
 
+#include "platform/engine/JsonOverflow.h"
 #include "platform/sdk/analytics/WireFormat.h"
 
 namespace rh::sdk {
@@ -63,28 +64,6 @@ struct Source {
     }
 };
 
-// Finds the first number in a JSON text that lies beyond double range: the parser refuses the whole
-// document for it, where only the one setting holding it is wrong. Returns its offset and its text.
-struct OverflowProbe : nlohmann::json_sax<Json> {
-    std::optional<std::pair<std::size_t, std::string>> found;
-    bool null() override { return true; }
-    bool boolean(bool) override { return true; }
-    bool number_integer(number_integer_t) override { return true; }
-    bool number_unsigned(number_unsigned_t) override { return true; }
-    bool number_float(number_float_t, const string_t&) override { return true; }
-    bool string(string_t&) override { return true; }
-    bool binary(binary_t&) override { return true; }
-    bool start_object(std::size_t) override { return true; }
-    bool key(string_t&) override { return true; }
-    bool end_object() override { return true; }
-    bool start_array(std::size_t) override { return true; }
-    bool end_array() override { return true; }
-    bool parse_error(std::size_t position, const std::string& token, const nlohmann::detail::exception& e) override {
-        if (dynamic_cast<const Json::out_of_range*>(&e) != nullptr && !token.empty()) found = std::pair{position, token};
-        return false;
-    }
-};
-
 // Parses the settings file; a number beyond double range becomes a text, so that its setting alone is
 // refused (as any other number out of its range is) and the others still count.
 Json ParseSettings(std::string text) {
@@ -92,13 +71,9 @@ Json ParseSettings(std::string text) {
         try {
             return Json::parse(text);
         } catch (const Json::out_of_range&) {
-            OverflowProbe probe;
-            Json::sax_parse(text, &probe);
-            if (!probe.found || attempt >= 64) throw;
-            const auto& [position, token] = *probe.found;
-            const std::size_t start = text.rfind(token, position);
-            if (start == std::string::npos) throw;
-            text.replace(start, token.size(), '"' + token + '"');
+            const auto found = FirstOverflowingNumber(text);
+            if (!found || attempt >= 64) throw;
+            text.replace(found->first, found->second.size(), '"' + found->second + '"');
         }
     }
 }
