@@ -88,7 +88,9 @@ bool Driver::Run(std::istream& script, const std::string& name) {
     while (std::getline(script, line)) {
         ++number;
         if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (!RunLine(line)) {
+        const bool ran = RunLine(line);
+        if (ran && host_.stalled()) Fail("a worker's answer never arrived; the run stopped");
+        if (!ran || host_.stalled()) {
             error_ = name + ":" + std::to_string(number) + ": " + error_ + "  [" + line + "]";
             return false;
         }
