@@ -134,6 +134,27 @@ TEST_F(RunningCollector, MalformedBatchIsRefusedAndInvalidEventsAreSkipped) {
     EXPECT_EQ(nlohmann::json::parse(answer->body), (nlohmann::json{{"accepted", 2}, {"duplicates", 0}, {"invalid", 4}}));
 }
 
+// JSON texts may carry NUL characters; ids and names that differ only after one stay apart.
+TEST(CollectorStore, KeepsTextsWithNulWhole) {
+    TempDir dir;
+    std::string error;
+    auto store = CollectorStore::Open(dir.Path() / "c.sqlite", error);
+    ASSERT_TRUE(store) << error;
+    const std::string batch = Batch({Custom(R"(same\u0000A)", R"(Tap\u0000One)"),
+                                     Custom(R"(same\u0000B)", R"(Tap\u0000Two)")});
+    BatchResult result;
+    ASSERT_TRUE(store->StoreBatch(batch, result, error)) << error;
+    EXPECT_EQ(result.accepted, 2);
+    EXPECT_EQ(result.duplicates, 0);
+    EXPECT_EQ(store->EventCount(), 2);
+
+    FunnelReport report;
+    ASSERT_TRUE(FunnelReport::Build(dir.Path() / "c.sqlite", report, error)) << error;
+    ASSERT_EQ(report.others.size(), 2u);
+    EXPECT_EQ(report.others[0].name, std::string("Tap\0One", 7));
+    EXPECT_EQ(report.others[1].name, std::string("Tap\0Two", 7));
+}
+
 class ConfigFile : public ::testing::Test {
 protected:
     TempDir dir;

@@ -35,6 +35,12 @@ std::int64_t NowMs() {
         .count();
 }
 
+// Texts are bound with their length: a JSON text may hold NUL characters, and two ids that differ only
+// after one are different ids.
+void BindText(sqlite3_stmt* stmt, int index, std::string_view text) {
+    sqlite3_bind_text(stmt, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+}
+
 const Json* Text(const Json& object, const char* key) {
     const auto found = object.find(key);
     return found != object.end() && found->is_string() ? &*found : nullptr;
@@ -120,15 +126,15 @@ bool CollectorStore::StoreBatch(std::string_view body, BatchResult& result, std:
         const auto ts = event.find("ts");
         const std::string idText = id->get<std::string>();
         const std::string sessionText = session ? session->get<std::string>() : std::string();
-        sqlite3_bind_text(insert, 1, idText.c_str(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_text(insert, 2, userId.c_str(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_text(insert, 3, sessionText.c_str(), -1, SQLITE_TRANSIENT);
+        BindText(insert, 1, idText);
+        BindText(insert, 2, userId);
+        BindText(insert, 3, sessionText);
         sqlite3_bind_int64(insert, 4, ts != event.end() && ts->is_number_integer() ? ts->get<std::int64_t>() : 0);
         sqlite3_bind_int64(insert, 5, received);
         for (std::size_t i = 0; i < columns.size(); ++i) {
             const int index = static_cast<int>(6 + i);
             if (columns[i]) {
-                sqlite3_bind_text(insert, index, columns[i]->c_str(), -1, SQLITE_TRANSIENT);
+                BindText(insert, index, *columns[i]);
             } else {
                 sqlite3_bind_null(insert, index);
             }

@@ -29,7 +29,7 @@ bool Query(sqlite3* db, const char* sql, const std::function<void(sqlite3_stmt*)
 
 std::string Column(sqlite3_stmt* stmt, int column) {
     const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
-    return text ? text : "";
+    return text ? std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(stmt, column))) : std::string();
 }
 
 bool AllDigits(const std::string& text) {
