@@ -72,7 +72,7 @@ int EnvInt(const char* name, int fallback) {
 GameObject* StaticBox(Engine& engine, const char* name, glm::vec3 position, glm::vec3 size, bool mesh,
                       glm::vec4 color) {
     GameObject* o = engine.CreateObject(name);
-    o->transform.localPosition = position;
+    o->transform.SetLocalPosition(position);
     auto* c = o->AddComponent<BoxCollider>();
     c->size = size;
     if (mesh) {
@@ -123,7 +123,7 @@ PeerScene::PeerScene(Engine& engine, PeerSceneParams params) : params_(params) {
         const float a = 2.0f * std::numbers::pi_v<float> * static_cast<float>(i) /
                         static_cast<float>(std::max(params_.areas, 1));
         GameObject* o = engine.CreateObject("Area");
-        o->transform.localPosition = {kMirror * std::cos(a) * 20.0f, 1.5f, std::sin(a) * 20.0f};
+        o->transform.SetLocalPosition({kMirror * std::cos(a) * 20.0f, 1.5f, std::sin(a) * 20.0f});
         auto* c = o->AddComponent<BoxCollider>();
         c->size = glm::vec3(3.0f);
         c->isTrigger = true;
@@ -133,7 +133,7 @@ PeerScene::PeerScene(Engine& engine, PeerSceneParams params) : params_(params) {
     if (params_.player) {
         GameObject* o = engine.CreateObject("Player");
         o->tag = "Player";
-        o->transform.localPosition = {kMirror * 20.0f, 1.0f, 0.0f};
+        o->transform.SetLocalPosition({kMirror * 20.0f, 1.0f, 0.0f});
         auto* capsule = o->AddComponent<CapsuleCollider>();
         capsule->radius = 0.4f;
         capsule->height = 1.8f;  // the peer's 1.0 between the caps, plus both caps
@@ -143,8 +143,8 @@ PeerScene::PeerScene(Engine& engine, PeerSceneParams params) : params_(params) {
         o->AddComponent<PeerRunner>()->body = body;  // drawn by nothing, as the peer's player
     }
     GameObject* cam = engine.CreateObject("Camera");
-    cam->transform.localPosition = {0.0f, 35.0f, 45.0f};
-    cam->transform.localRotation = QuatFromEuler({38.0f, 180.0f, 0.0f});
+    cam->transform.SetLocalPosition({0.0f, 35.0f, 45.0f});
+    cam->transform.SetLocalRotation(QuatFromEuler({38.0f, 180.0f, 0.0f}));
     auto* camera = cam->AddComponent<Camera>();
     camera->fieldOfView = 70.0f;  // the peer's default view
     camera->farClipPlane = 300.0f;

@@ -118,10 +118,10 @@ TEST_F(TriggerTest, ATriggerMovedThroughItsParentFollows) {
     post->AddComponent<ContactLog>();
     Seconds(0.2);
     EXPECT_TRUE(Contacts().empty());
-    mover->transform.localPosition.x = 5;
+    mover->transform.Translate({5, 0, 0});
     Seconds(0.1);
     EXPECT_EQ(Contacts(), (Log{"Zone enter Post", "Post enter Zone"}));
-    mover->transform.localPosition.x = 0;
+    mover->transform.Translate({-5, 0, 0});
     Seconds(0.1);
     EXPECT_EQ(Contacts().size(), 4u);
     EXPECT_EQ(Contacts()[2], "Zone exit Post");
