@@ -78,7 +78,7 @@ bool CanvasSpaceRect(const GameObject& o, glm::vec2& min, glm::vec2& size, const
     const glm::vec2 a0 = pmin + rt->anchorMin * psize;
     const glm::vec2 a1 = pmin + rt->anchorMax * psize;
     // The object's scale grows the rectangle about its pivot (a pulsing button), children with it.
-    size = ((a1 - a0) + rt->sizeDelta) * glm::vec2(o.transform.localScale);
+    size = ((a1 - a0) + rt->sizeDelta) * glm::vec2(o.transform.localScale());
     const glm::vec2 pivotAt = a0 + (a1 - a0) * rt->pivot + rt->anchoredPosition;
     min = pivotAt - size * rt->pivot;
     return true;
