@@ -11,8 +11,12 @@
 namespace rh::collector {
 
 struct Reply {
+    Reply() = default;
+    Reply(int statusIn, std::string bodyIn, std::string signatureIn = {})
+        : status(statusIn), body(std::move(bodyIn)), signature(std::move(signatureIn)) {}
     int status = 200;
     std::string body;
+    std::string signature;  // the answer's signature header, when it has one
 };
 
 class CollectorService {

@@ -105,10 +105,19 @@ int Serve(std::map<std::string, std::string>& options) {
     sigaddset(&stopSignals, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
-    rh::collector::CollectorServer server(service);
-    const int bound = server.Start(host, port);
+    rh::collector::HttpServer::Options serving;
+    if (options.count("--threads")) {
+        try {
+            serving.workers = std::stoi(options["--threads"]);
+        } catch (const std::exception&) {
+            return Usage("--threads needs a number");
+        }
+        if (serving.workers < 1 || serving.workers > 256) return Usage("--threads takes 1 to 256");
+    }
+    rh::collector::CollectorServer server(service, serving);
+    const int bound = server.Start(host, port, error);
     if (bound == 0) {
-        std::cerr << "railhop-collector: cannot listen on " << host << ':' << port << '\n';
+        std::cerr << "railhop-collector: " << error << '\n';
         return 1;
     }
     std::cout << "railhop-collector: listening on http://" << host << ':' << bound << std::endl;
