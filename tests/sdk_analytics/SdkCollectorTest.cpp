@@ -169,6 +169,30 @@ TEST_F(CollectorSdk, RefusedBatchIsDroppedWithAnErrorLine) {
     ASSERT_TRUE(AllDelivered(2));
 }
 
+// A batch is dropped only when the collector says the batch itself is bad; its own faults, a key or clock
+// problem, a time-out or a request to slow down keep the batch for a later try.
+TEST_F(CollectorSdk, KeepsBatchesOnServerAndKeyFaultsAndDropsOnlyBadOnes) {
+    auto settings = testing::CollectorSettings(collector.Url(), collector.Key());
+    settings.retryInitial = 0.01;
+    settings.retryMax = 0.02;
+    sdk = Make(settings);
+    StartUp();
+    int next = 0;
+    for (const int status : {500, 502, 503, 401, 403, 404, 408, 429, 400, 413, 422}) {
+        const bool drops = status == 400 || status == 413 || status == 422;
+        const std::int64_t before = collector.EventCount();
+        collector.AnswerNextBatches(status, 2);
+        Record(next, next + 3);
+        next += 3;
+        ASSERT_TRUE(host.PumpUntil([&] { return sdk->QueuedEvents() == 0; })) << status;
+        Settle();
+        EXPECT_EQ(collector.EventCount() - before, drops ? 0 : 3) << status;
+        const std::string dropped = "Analytics: the collector refused a batch of 3 events (HTTP " +
+                                    std::to_string(status) + "), dropped it";
+        EXPECT_EQ(host.CountLines('E', dropped), drops ? 1 : 0) << status;
+    }
+}
+
 TEST_F(CollectorSdk, BatchesHoldAtMost500Events) {
     Record(0, 1200);
     StartUp();

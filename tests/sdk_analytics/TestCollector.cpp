@@ -52,6 +52,7 @@ void TestCollector::Start() {
     server_->Post(wire::kEventsPath, [this, reply](const httplib::Request& request, httplib::Response& response) {
         std::optional<Fault> fault;
         double hang = 0;
+        int status = 500;
         {
             std::lock_guard lock(mutex_);
             const auto batch = nlohmann::json::parse(request.body, nullptr, false);
@@ -59,11 +60,13 @@ void TestCollector::Start() {
             if (fault_ && faultCount_ > 0) {
                 fault = fault_;
                 hang = hangSeconds_;
+                status = faultStatus_;
                 if (--faultCount_ == 0) fault_.reset();
             }
         }
         if (fault == Fault::Answer500) return reply(response, {500, "{}"});
         if (fault == Fault::Answer400) return reply(response, {400, R"({"error":"test refusal"})"});
+        if (fault == Fault::AnswerStatus) return reply(response, {status, R"({"error":"test answer"})"});
         const auto r = service_->Events(request.body, request.get_header_value(wire::kSignatureHeader));
         if (r.status == 401) ++refused_;
         if (r.status == 200) duplicates_ += nlohmann::json::parse(r.body).value("duplicates", 0);
@@ -92,6 +95,13 @@ void TestCollector::FailNextBatches(Fault fault, int count, double hangSeconds) 
     fault_ = fault;
     faultCount_ = count;
     hangSeconds_ = hangSeconds;
+}
+
+void TestCollector::AnswerNextBatches(int status, int count) {
+    std::lock_guard lock(mutex_);
+    fault_ = Fault::AnswerStatus;
+    faultCount_ = count;
+    faultStatus_ = status;
 }
 
 void TestCollector::WriteConfig(const std::string& text) {

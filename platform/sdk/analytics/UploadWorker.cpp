@@ -41,7 +41,9 @@ struct HttpResult {
     std::string error;
 
     bool Success() const { return status >= 200 && status < 300; }
-    bool Refused() const { return status >= 400 && status < 500; }
+    // The collector judged the batch itself bad: sending it again cannot help. Everything else (its own
+    // faults, a wrong key or clock, a time-out, a request to slow down) is kept for a later try.
+    bool Refused() const { return status == 400 || status == 413 || status == 422; }
     std::string Describe() const { return status ? "HTTP " + std::to_string(status) : error; }
 };
 
@@ -154,8 +156,15 @@ void UploadWorker::Run() {
         const auto now = Clock::now();
         const auto later = now + Seconds(options_.batchInterval);
         if (!host_.InternetReachable() || queued_->load() <= 0) return later;
-        const auto batch = queue->Oldest(options_.batchMax);
+        auto batch = queue->Oldest(options_.batchMax);
         if (batch.empty()) return later;
+        // A batch also stays well within the collector's body limit when events carry long texts.
+        std::size_t bytes = 0, fits = 0;
+        while (fits < batch.size() && (fits == 0 || bytes + batch[fits].body.size() <= wire::kMaxBatchBytes)) {
+            bytes += batch[fits++].body.size() + 1;
+        }
+        const bool more = fits < batch.size() || static_cast<int>(batch.size()) == options_.batchMax;
+        batch.resize(fits);
 
         std::string body = "{\"user\":";
         AppendJsonString(body, options_.userId);
@@ -175,7 +184,7 @@ void UploadWorker::Run() {
                 postError("Analytics: the collector refused a batch of " + count + " events (" + result.Describe() +
                           "), dropped it");
             }
-            return static_cast<int>(batch.size()) == options_.batchMax ? now : later;
+            return more ? now : later;
         }
         ++failures;
         const double wait =
