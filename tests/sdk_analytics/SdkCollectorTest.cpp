@@ -310,6 +310,39 @@ TEST_F(CollectorSdk, MalformedConfigurationKeepsThePreviousValues) {
     EXPECT_EQ(sdk->GetRemoteValue("interstitialDisplay", "true"), "false") << "the cache kept the good values";
 }
 
+// The ad switches come signed by the collector: an answer altered on the way, unsigned, signed with
+// another key or replayed from another request leaves the cached values as they were.
+TEST_F(CollectorSdk, RemoteConfigurationWithoutItsRightSignatureKeepsTheCachedValues) {
+    StartUp();
+    collector.WriteConfig(R"({"interstitialDisplay":"true"})");
+    sdk->UpdateRemoteConfig([] {});
+    host.RunFrames(1);
+    ASSERT_EQ(sdk->GetRemoteValue("interstitialDisplay", "x"), "true");
+
+    using Signing = TestCollector::Signing;
+    const std::pair<Signing, const char*> cases[] = {
+        {Signing::None, "(the answer is not signed)"},
+        {Signing::OtherKey, "(the answer's signature is wrong)"},
+        {Signing::OtherRequest, "(the answer's signature is wrong)"},
+    };
+    for (const auto& [signing, reason] : cases) {
+        collector.SetRawConfigAnswer(R"({"interstitialDisplay":"false"})", signing);
+        int called = 0;
+        sdk->UpdateRemoteConfig([&] { ++called; });
+        host.RunFrames(1);
+        EXPECT_EQ(called, 0) << reason;
+        EXPECT_EQ(sdk->GetRemoteValue("interstitialDisplay", "x"), "true") << reason;
+        EXPECT_GE(host.CountLines('E', std::string("Analytics: remote configuration not updated ") + reason +
+                                           ", the previous values stay"),
+                  1)
+            << reason;
+    }
+    // The cache kept across runs holds the good values too.
+    sdk.reset();
+    sdk = Make();
+    EXPECT_EQ(sdk->GetRemoteValue("interstitialDisplay", "x"), "true");
+}
+
 TEST_F(CollectorSdk, ConfigurationRequestWhileTheCollectorIsDownChangesNothing) {
     StartUp();
     collector.Stop();

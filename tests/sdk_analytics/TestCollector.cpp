@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
+#include "platform/sdk/analytics/BatchSignature.h"
 #include "platform/sdk/analytics/WireFormat.h"
 
 namespace rh::sdk::testing {
@@ -33,6 +34,7 @@ void TestCollector::Start() {
     server_ = std::make_unique<httplib::Server>();
     const auto reply = [](httplib::Response& response, const collector::Reply& r) {
         response.status = r.status;
+        if (!r.signature.empty()) response.set_header(wire::kSignatureHeader, r.signature);
         response.set_content(r.body, "application/json");
     };
     server_->Post(wire::kInitPath, [this, reply](const httplib::Request& request, httplib::Response& response) {
@@ -45,7 +47,16 @@ void TestCollector::Start() {
         std::this_thread::sleep_for(std::chrono::duration<double>(delaySeconds_.load()));
         {
             std::lock_guard lock(mutex_);
-            if (rawConfig_) return reply(response, {200, *rawConfig_});
+            if (rawConfig_) {
+                std::string signature;
+                switch (rawSigning_) {
+                    case Signing::Good: signature = SignAnswer(key_, request.body, *rawConfig_); break;
+                    case Signing::None: break;
+                    case Signing::OtherKey: signature = SignAnswer("another key", request.body, *rawConfig_); break;
+                    case Signing::OtherRequest: signature = SignAnswer(key_, R"({"user":"x"})", *rawConfig_); break;
+                }
+                return reply(response, {200, *rawConfig_, signature});
+            }
         }
         reply(response, service_->Config(request.body, request.get_header_value(wire::kSignatureHeader)));
     });
@@ -108,9 +119,10 @@ void TestCollector::WriteConfig(const std::string& text) {
     std::ofstream(configFile_, std::ios::binary | std::ios::trunc) << text;
 }
 
-void TestCollector::SetRawConfigAnswer(std::optional<std::string> body) {
+void TestCollector::SetRawConfigAnswer(std::optional<std::string> body, Signing signing) {
     std::lock_guard lock(mutex_);
     rawConfig_ = std::move(body);
+    rawSigning_ = signing;
 }
 
 std::int64_t TestCollector::EventCount() { return store_->EventCount(); }

@@ -48,7 +48,9 @@ public:
     // Replaces the configuration file's text (the collector reads it at every request).
     void WriteConfig(const std::string& text);
     // Answers configuration requests with this body (status 200) instead of the file; nullopt: the file.
-    void SetRawConfigAnswer(std::optional<std::string> body);
+    // signature: how the answer is signed.
+    enum class Signing { Good, None, OtherKey, OtherRequest };
+    void SetRawConfigAnswer(std::optional<std::string> body, Signing signing = Signing::Good);
     // Answers initialization and configuration requests only after this many seconds.
     void DelayAnswers(double seconds) { delaySeconds_ = seconds; }
     // Stops listening (connections are refused) and listens again on the same port.
@@ -80,6 +82,7 @@ private:
     double hangSeconds_ = 1.0;
     int faultStatus_ = 500;
     std::optional<std::string> rawConfig_;
+    Signing rawSigning_ = Signing::Good;
     std::vector<int> batchSizes_;
     std::atomic<int> duplicates_{0};
     std::atomic<int> refused_{0};

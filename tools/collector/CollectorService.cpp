@@ -118,7 +118,10 @@ Reply CollectorService::Events(std::string_view body, std::string_view signature
 Reply CollectorService::Config(std::string_view body, std::string_view signature) {
     Reply reply;
     if (Refuse("configuration request", body, signature, reply)) return reply;
-    return {200, config_.Current()};
+    // Signed, so that nobody on the way can flip the game's ad switches.
+    std::string answer = config_.Current();
+    std::string answerSignature = sdk::SignAnswer(secretKey_, body, answer);
+    return {200, std::move(answer), std::move(answerSignature)};
 }
 
 }  // namespace rh::collector
