@@ -60,7 +60,7 @@ public:
     static Engine* Current();
     const Settings& settings() const { return settings_; }
 
-    // One frame of realDeltaSeconds of real time.
+    // One frame of realDeltaSeconds of real time; the order of its steps is written over its definition.
     void Frame(double realDeltaSeconds);
     // Real time that passed while the game was in the background: real-time waits see it, nothing else.
     void SkipRealTime(double seconds);

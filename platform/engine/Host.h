@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "platform/engine/Engine.h"
-#include "platform/sdk/SdkHost.h"
+#include "platform/engine/SdkHost.h"
 
 namespace rh {
 

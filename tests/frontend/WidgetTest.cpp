@@ -32,6 +32,10 @@ struct SlideCase {
     glm::vec2 start;     // the offset from the resting place right after it is shown
     float leftAfterOne;  // the share of that offset left after one frame
 };
+// How ctest and failure messages name a case (instead of the bytes of the struct).
+void PrintTo(const SlideCase& c, std::ostream* os) {
+    *os << "type " << static_cast<int>(c.type) << ", smooth " << c.smooth;
+}
 class Slide : public WidgetTest, public ::testing::WithParamInterface<SlideCase> {};
 
 TEST_P(Slide, APanelStartsOneScreenAwayAndClosesInBySmoothStepEachFrame) {
@@ -89,6 +93,9 @@ struct DragCase {
     float pointerX;  // where the drag goes, from a press at x = 200
     float degreesY;  // the resulting turn about Y
 };
+void PrintTo(const DragCase& c, std::ostream* os) {
+    *os << "drag to x " << c.pointerX << ", turn " << c.degreesY;
+}
 class Drag : public WidgetTest, public ::testing::WithParamInterface<DragCase> {};
 
 TEST_P(Drag, TheTurnIsAWholeNumberOfStepsWithHalvesGoingToTheEvenStep) {

@@ -75,6 +75,10 @@ struct Gap {
     bool lands;
     float rise = 0.0f;  // how much higher the far side stands
 };
+// How ctest and failure messages name a case (instead of the bytes of the struct).
+void PrintTo(const Gap& c, std::ostream* os) {
+    *os << "width " << c.width << (c.sprint ? ", sprint" : ", walk");
+}
 class GapJump : public CharacterTest, public ::testing::WithParamInterface<Gap> {};
 
 TEST_P(GapJump, RunsAcrossAPlatformAndJumpsTheGap) {

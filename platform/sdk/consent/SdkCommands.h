@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/sdk/SdkHost.h"
+#include "platform/engine/SdkHost.h"
 
 namespace rh::sdk {
 
