@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "platform/desktop/InputMapping.h"
+#include "platform/engine/PlayerSettings.h"
 
 namespace rh::desktop {
 namespace {
@@ -21,6 +22,47 @@ void SetContextAttributes(int samples) {
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, samples > 0 ? 1 : 0);
     SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples > 0 ? samples : 0);
+}
+
+// How the controls panel names a bound key or pad button.
+std::string BindingName(int code, bool pad) {
+    if (pad) {
+        const char* name = SDL_GameControllerGetStringForButton(static_cast<SDL_GameControllerButton>(code));
+        return std::string("Pad ") + (name != nullptr ? name : "?");
+    }
+    const char* name = SDL_GetKeyName(static_cast<SDL_Keycode>(code));
+    return name != nullptr && *name != '\0' ? name : "?";
+}
+
+// The player's stored bindings by SDL's names, read afresh for each press so a change applies at once.
+Bindings StoredBindings() {
+    Bindings b;
+    for (std::string_view action : PlayerSettings::kRemappable) {
+        if (const int key = PlayerSettings::KeyBinding(action); key != 0)
+            if (const char* name = SDL_GetKeyName(static_cast<SDL_Keycode>(key)); name != nullptr && *name != '\0')
+                b.keys[std::string(action)] = name;
+        if (const int pad = PlayerSettings::PadBinding(action); pad > 0)
+            if (const char* name = SDL_GameControllerGetStringForButton(static_cast<SDL_GameControllerButton>(pad - 1)))
+                b.buttons[std::string(action)] = name;
+    }
+    return b;
+}
+
+// The controls panel waits for a key or button: this press becomes the action's, and the game does not
+// hear it. Escape (or the pad's B and Back) cancels; they stay the back key for everyone.
+bool TakeForRemap(bool pad, int code) {
+    const std::string action = PlayerSettings::PendingRemap();
+    if (action.empty()) return false;
+    const bool cancel = pad ? (code == SDL_CONTROLLER_BUTTON_B || code == SDL_CONTROLLER_BUTTON_BACK)
+                            : code == SDLK_ESCAPE || code == SDLK_AC_BACK;
+    if (!cancel) {
+        if (pad)
+            PlayerSettings::SetPadBinding(action, code + 1);
+        else
+            PlayerSettings::SetKeyBinding(action, code);
+    }
+    PlayerSettings::CancelRemap();
+    return true;
 }
 
 }  // namespace
@@ -43,6 +85,7 @@ std::unique_ptr<Window> Window::Open(const WindowSettings& settings, std::string
         return nullptr;
     }
     std::unique_ptr<Window> self(new Window());
+    PlayerSettings::SetNamer(&BindingName);
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
     if (settings.resizable) flags |= SDL_WINDOW_RESIZABLE;
 
@@ -204,7 +247,8 @@ void Window::Translate(const SDL_Event& e) {
         case SDL_KEYDOWN:
         case SDL_KEYUP:
             if (e.key.repeat != 0) break;
-            key(e.type == SDL_KEYDOWN, GameKeyForSdlKey(SDL_GetKeyName(e.key.keysym.sym)));
+            if (e.type == SDL_KEYDOWN && TakeForRemap(false, e.key.keysym.sym)) break;
+            key(e.type == SDL_KEYDOWN, GameKeyForSdlKey(SDL_GetKeyName(e.key.keysym.sym), StoredBindings()));
             break;
         case SDL_CONTROLLERDEVICEADDED:
             OpenController(e.cdevice.which);
@@ -214,9 +258,11 @@ void Window::Translate(const SDL_Event& e) {
             break;
         case SDL_CONTROLLERBUTTONDOWN:
         case SDL_CONTROLLERBUTTONUP:
+            if (e.type == SDL_CONTROLLERBUTTONDOWN && TakeForRemap(true, e.cbutton.button)) break;
             key(e.type == SDL_CONTROLLERBUTTONDOWN,
                 GameKeyForControllerButton(SDL_GameControllerGetStringForButton(
-                    static_cast<SDL_GameControllerButton>(e.cbutton.button))));
+                                               static_cast<SDL_GameControllerButton>(e.cbutton.button)),
+                                           StoredBindings()));
             break;
         case SDL_CONTROLLERAXISMOTION: {
             auto it = std::find_if(controllers_.begin(), controllers_.end(),

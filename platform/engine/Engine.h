@@ -18,6 +18,7 @@ class InputState;
 class UiSystem;
 class AppServices;
 class RenderSettings;
+class Strings;
 
 struct TimeState {
     double gameTime = 0.0;  // advances by the frame time times the time scale
@@ -48,6 +49,8 @@ public:
         bool headless = true;
         int screenWidth = 1280;
         int screenHeight = 720;
+        std::filesystem::path stringsDir;  // the string tables; none: English only
+        std::string locale;                // the system's locale ("de_DE.UTF-8"); empty: English
     };
 
     explicit Engine(Settings settings);
@@ -138,6 +141,9 @@ public:
     UiSystem& ui() { return *ui_; }
     AppServices& app() { return *app_; }
     RenderSettings& renderSettings() { return *render_; }
+    // The string tables, read on first use, in the language stored under Strings::kStoreKey or else the
+    // one of the system's locale.
+    Strings& strings();
     void SetPhysics(PhysicsHook* physics) { physics_ = physics; }
     PhysicsHook* physics() const { return physics_; }
 
@@ -199,6 +205,7 @@ private:
     std::unique_ptr<UiSystem> ui_;
     std::unique_ptr<AppServices> app_;
     std::unique_ptr<RenderSettings> render_;
+    std::unique_ptr<Strings> strings_;
     PhysicsHook* physics_ = nullptr;
     Engine* previous_ = nullptr;
 };

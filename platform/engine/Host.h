@@ -26,6 +26,7 @@ public:
         std::filesystem::path dataDir;
         std::filesystem::path contentDir;
         int screenWidth = 1280, screenHeight = 720;
+        std::string locale;  // the system's locale, which picks the language until the player chooses one
     };
     explicit Host(Options options);
     ~Host() override;
