@@ -229,8 +229,10 @@ void SettingsPanel::BtnCloseControls() {
 void SettingsPanel::BtnRemap(int index) {
     PlayClick();
     const auto& actions = rh::PlayerSettings::kRemappable;
-    if (index < 0 || static_cast<size_t>(index) >= actions.size()) return;
-    rh::PlayerSettings::RequestRemap(actions[static_cast<size_t>(index)]);
+    if (index < 0 || static_cast<size_t>(index) >= actions.size())
+        rh::PlayerSettings::CancelRemap();  // a button bound to no action: nothing waits
+    else
+        rh::PlayerSettings::RequestRemap(actions[static_cast<size_t>(index)]);
     ShowBindings();
 }
 

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "platform/desktop/InputMapping.h"
+#include "platform/desktop/StoredBindings.h"
 #include "platform/engine/PlayerSettings.h"
 
 namespace rh::desktop {
@@ -22,47 +23,6 @@ void SetContextAttributes(int samples) {
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, samples > 0 ? 1 : 0);
     SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples > 0 ? samples : 0);
-}
-
-// How the controls panel names a bound key or pad button.
-std::string BindingName(int code, bool pad) {
-    if (pad) {
-        const char* name = SDL_GameControllerGetStringForButton(static_cast<SDL_GameControllerButton>(code));
-        return std::string("Pad ") + (name != nullptr ? name : "?");
-    }
-    const char* name = SDL_GetKeyName(static_cast<SDL_Keycode>(code));
-    return name != nullptr && *name != '\0' ? name : "?";
-}
-
-// The player's stored bindings by SDL's names, read afresh for each press so a change applies at once.
-Bindings StoredBindings() {
-    Bindings b;
-    for (std::string_view action : PlayerSettings::kRemappable) {
-        if (const int key = PlayerSettings::KeyBinding(action); key != 0)
-            if (const char* name = SDL_GetKeyName(static_cast<SDL_Keycode>(key)); name != nullptr && *name != '\0')
-                b.keys[std::string(action)] = name;
-        if (const int pad = PlayerSettings::PadBinding(action); pad > 0)
-            if (const char* name = SDL_GameControllerGetStringForButton(static_cast<SDL_GameControllerButton>(pad - 1)))
-                b.buttons[std::string(action)] = name;
-    }
-    return b;
-}
-
-// The controls panel waits for a key or button: this press becomes the action's, and the game does not
-// hear it. Escape (or the pad's B and Back) cancels; they stay the back key for everyone.
-bool TakeForRemap(bool pad, int code) {
-    const std::string action = PlayerSettings::PendingRemap();
-    if (action.empty()) return false;
-    const bool cancel = pad ? (code == SDL_CONTROLLER_BUTTON_B || code == SDL_CONTROLLER_BUTTON_BACK)
-                            : code == SDLK_ESCAPE || code == SDLK_AC_BACK;
-    if (!cancel) {
-        if (pad)
-            PlayerSettings::SetPadBinding(action, code + 1);
-        else
-            PlayerSettings::SetKeyBinding(action, code);
-    }
-    PlayerSettings::CancelRemap();
-    return true;
 }
 
 }  // namespace
