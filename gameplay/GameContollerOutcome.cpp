@@ -7,6 +7,7 @@
 #include "platform/engine/Animator.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/PlayerPrefs.h"
+#include "platform/engine/PlayerSettings.h"
 #include "state/GameManager.h"
 #include "state/LevelRules.h"
 
@@ -29,9 +30,12 @@ void GameContoller::LevelWin() {
     ActionBtn->SetActive(false);
     SprintBtn->SetActive(false);
 
-    RotatingCamobj->SetActive(true);
-    RotatingCamobj->SetParent(nullptr);
-    CameraInGame->SetParent(RotatingCamobj.get());
+    // The victory shot circles the rider; with reduced motion the camera holds still where it is.
+    if (!rh::PlayerSettings::ReducedMotion()) {
+        RotatingCamobj->SetActive(true);
+        RotatingCamobj->SetParent(nullptr);
+        CameraInGame->SetParent(RotatingCamobj.get());
+    }
     rig::DisableCamera(*CameraInGame);
     rig::MakeBodyKinematic(*Character);
     rig::PlayIdle(*Character);

@@ -29,6 +29,8 @@ Host::Host(Options options) : options_(std::move(options)) {
     s.headless = options_.headless;
     s.screenWidth = options_.screenWidth;
     s.screenHeight = options_.screenHeight;
+    s.stringsDir = options_.contentDir / "strings";
+    s.locale = options_.locale;
     engine_ = std::make_unique<Engine>(std::move(s));
     engine_->SetSink([this](char kind, std::string_view text) { Transcript(kind, text); });
 }

@@ -28,6 +28,7 @@ public:
         int screenWidth = 1280, screenHeight = 720;
         // Headless, how long a frame waits for a worker's answer booked for it before the run gives up.
         double answerWaitSeconds = 30.0;
+        std::string locale;  // the system's locale, which picks the language until the player chooses one
     };
     explicit Host(Options options);
     ~Host() override;

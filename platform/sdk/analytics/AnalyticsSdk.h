@@ -72,6 +72,9 @@ public:
     // The remote value under key from the last configuration received (kept across runs), or
     // defaultValue when it has no such key.
     std::string GetRemoteValue(std::string_view key, std::string_view defaultValue) const;
+    // Whether the last configuration received holds key. A look at the cache, like the phones' SDKs'
+    // HasKey: nothing is asked of the service, so it leaves no transcript line.
+    bool HasRemoteValue(std::string_view key) const;
 
     // Driver commands for the in-process service (args[0] is "remote"):
     //   remote KEY VALUE   the service holds VALUE under KEY (VALUE "" is the empty text)
