@@ -4,6 +4,7 @@
 #include <numeric>
 
 #include "platform/desktop/BlobShadows.h"
+#include "platform/desktop/RiderRig.h"
 #include "platform/desktop/Shaders.h"
 
 namespace rh::desktop {
@@ -122,6 +123,16 @@ void MeshPass::Prepare(const std::vector<MeshDraw>& meshes, const SceneUniforms&
             b->depth.clear();
         }
     }
+    auto add = [&](const MeshDraw& m) {
+        const auto kindIndex = static_cast<std::size_t>(m.kind);
+        if (kindIndex >= kinds_.size()) return;
+        Instance inst{m.model, {}, {}, {}, m.color};
+        NormalMatrix(m.model, inst.normal0, inst.normal1, inst.normal2);
+        KindGeometry& kind = kinds_[kindIndex];
+        Batch& batch = m.color.a < 0.999f ? kind.seeThrough : kind.opaque;
+        batch.instances.push_back(inst);
+        batch.depth.push_back(glm::length(glm::vec3(m.model[3]) - scene.cameraPos));
+    };
     for (const MeshDraw& m : meshes) {
         const auto kindIndex = static_cast<std::size_t>(m.kind);
         if (kindIndex >= kinds_.size() || m.color.a <= 0.0f) continue;
@@ -132,13 +143,16 @@ void MeshPass::Prepare(const std::vector<MeshDraw>& meshes, const SceneUniforms&
             ++counters.culledMeshes;
             continue;
         }
-        Instance inst{m.model, {}, {}, {}, m.color};
-        NormalMatrix(m.model, inst.normal0, inst.normal1, inst.normal2);
-        KindGeometry& kind = kinds_[kindIndex];
-        Batch& batch = m.color.a < 0.999f ? kind.seeThrough : kind.opaque;
-        batch.instances.push_back(inst);
-        batch.depth.push_back(glm::length(centre - scene.cameraPos));
         ++counters.meshInstances;
+        if ((m.kind == MeshKind::Character && m.posed) || m.kind == MeshKind::Trolley) {
+            // Figures come apart into their moving parts; a part reaches no further than its figure's box.
+            parts_.clear();
+            if (m.kind == MeshKind::Trolley) AppendTrolley(m, parts_);
+            else AppendRider(m, parts_);
+            for (const MeshDraw& part : parts_) add(part);
+        } else {
+            add(m);
+        }
     }
     for (auto& k : kinds_) {
         // Opaque meshes near to far, so that the depth test spares the pixels they hide (a software

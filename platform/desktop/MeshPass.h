@@ -69,6 +69,7 @@ private:
     GLsizei shadowCount_ = 0;
     std::vector<std::size_t> order_;  // scratch for sorting, kept between frames
     std::vector<Instance> sorted_;
+    std::vector<MeshDraw> parts_;  // scratch: one figure taken apart
 };
 
 }  // namespace rh::desktop

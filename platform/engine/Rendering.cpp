@@ -6,6 +6,7 @@
 
 #include "platform/engine/Engine.h"
 #include "platform/engine/RenderSettings.h"
+#include "platform/engine/RiderPose.h"
 #include "platform/engine/Ui.h"
 
 namespace rh {
@@ -130,7 +131,14 @@ void CollectFrame(Engine& engine, RenderFrame& frame) {
             if (!c->enabled()) continue;
             if (auto* m = dynamic_cast<MeshRenderer*>(c.get())) {
                 glm::mat4 model = glm::translate(o->transform.LocalToWorld(), m->offset);
-                frame.meshes.push_back({m->mesh, glm::scale(model, m->size), m->color, m->blobShadow});
+                MeshDraw d{m->mesh, glm::scale(model, m->size), m->color, m->blobShadow};
+                if (m->mesh == MeshKind::Character) {
+                    if (auto* pose = o->GetComponent<RiderPose>(); pose && pose->enabled()) {
+                        d.posed = true;
+                        d.pose = pose->Sample();
+                    }
+                }
+                frame.meshes.push_back(d);
             } else if (auto* t = dynamic_cast<TrailRenderer*>(c.get())) {
                 if (t->points().size() >= 2) {
                     TrailDraw d;
