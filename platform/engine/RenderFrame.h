@@ -11,6 +11,14 @@ namespace rh {
 
 enum class MeshKind : std::uint8_t { Box, Sphere, Cylinder, Capsule, Plane, Character, Trolley, Arrow, Ring };
 
+// What a mesh is made of: a generated texture over its colour. Plain still gets a faint noise.
+enum class Surface : std::uint8_t { Plain, Grass, Planks, Stone, Metal, Hazard };
+inline constexpr int kSurfaceCount = 6;
+
+// What stands around a level far away: distant hills over water, mountains over an abyss, open sea, or
+// cliffs over an abyss.
+enum class Backdrop : std::uint8_t { Hills, Mountains, Sea, Abyss };
+
 // The rider's animation states: what the renderer poses its figure from.
 enum class RiderState : std::uint8_t { Idle, Run, Sprint, TakeOff, Air, Land, Fall, Ride, Victory };
 inline constexpr int kRiderStateCount = 9;
@@ -33,6 +41,7 @@ struct MeshDraw {
     glm::vec4 color{1.0f};
     bool blobShadow = false;  // a soft dark disc on the ground below it, so the player can judge jumps
     bool posed = false;       // a Character drawn as a moving figure from pose, not in its rest pose
+    Surface surface = Surface::Plain;
     RiderPoseSample pose{};
 };
 
@@ -52,6 +61,7 @@ struct SkyView {
     glm::vec3 fogColor{0.75f, 0.85f, 0.95f};
     float fogStart = 40.0f;
     float fogEnd = 220.0f;
+    Backdrop backdrop = Backdrop::Hills;  // the sky material's "_Backdrop"
 };
 
 struct TrailDraw {
