@@ -64,8 +64,10 @@ void TrollyContoller::JumpStartWayPoint() {
         falling = true;
         return;
     }
-    if (rh::PathFollower* follower = rh::PathFollower::Current()) follower->Stop();
-    if (auto* follower = Trolley->GetComponent<rh::PathFollower>()) rh::Destroy(follower);
+    if (auto* follower = Trolley->GetComponent<rh::PathFollower>()) {
+        follower->Stop();
+        rh::Destroy(follower);
+    }
     Player->SetParent(nullptr);
     PlayerCamera->SetParent(nullptr);
     if (auto* body = Trolley->GetComponent<rh::Rigidbody>()) body->isKinematic = false;

@@ -4,6 +4,7 @@
 #include "platform/engine/Audio.h"
 #include "platform/engine/PlayerPrefs.h"
 #include "state/GameManager.h"
+#include "state/LevelRules.h"
 #include "tests/gameplay/LevelFixture.h"
 
 namespace gameplay_test {
@@ -64,6 +65,19 @@ TEST(LevelText, IsTheIndexCountedFromOneExceptElevenWhichIsZero) {
     const std::pair<int, const char*> cases[] = {{0, "1"},  {3, "4"},   {9, "10"},  {10, "11"},
                                                  {11, "0"}, {12, "13"}, {13, "14"}, {14, "15"}};
     for (auto [level, text] : cases) EXPECT_EQ(LevelText(level), text) << level;
+}
+
+// A stored "LevelNo" from a damaged or older store may name no level: it plays by the regular rules and
+// its win opens nothing.
+TEST(LevelRules, AnIndexOutsideTheGameHasTheRegularRulesAndOpensNothing) {
+    for (int level : {-1, kLevelCount, 1000}) {
+        const LevelRules& r = RulesOf(level);
+        EXPECT_TRUE(r.livesUsed && r.buttonsAtStart && r.buttonsOnResume) << level;
+        EXPECT_FALSE(r.tutorial || r.ownWinPanel || r.ownFailPanel || r.opensNext) << level;
+        EXPECT_EQ(LevelText(level), std::to_string(level + 1));
+    }
+    EXPECT_TRUE(RulesOf(kLastRegularLevel - 1).opensNext);
+    EXPECT_FALSE(RulesOf(kLastRegularLevel).opensNext);
 }
 
 TEST_F(LevelTest, LevelNineHidesTheButtonsAndLivesAndStillActivatesTheAds) {

@@ -113,5 +113,23 @@ TEST_F(Trolley, AGapStartWithoutAFlaggedJumpDerails) {
     EXPECT_FALSE(Active("JumpTrail"));
 }
 
+// A follower made after the trolley's (another level's trolley, a moving platform) is none of its business:
+// boarding starts the trolley's own follower and a derail stops only that one.
+TEST_F(Trolley, BoardingAndDerailingDriveTheTrolleysOwnFollowerNotTheNewestOne) {
+    auto* later = engine().CreateObject("LaterTrolley")->AddComponent<rh::PathFollower>();
+    later->points = {{50, 0, 0}, {50, 0, 100}};
+    auto* own = Obj("Trolley").GetComponent<rh::PathFollower>();
+    boarding().OnContactEnter(Character());
+    Seconds(0.25);
+    EXPECT_TRUE(own->isMoving());
+    EXPECT_FALSE(later->isMoving());
+    later->StartMoving();
+    ride().Jump(false);
+    ride().JumpStartWayPoint();
+    Frames(1);
+    EXPECT_EQ(Obj("Trolley").GetComponent<rh::PathFollower>(), nullptr);
+    EXPECT_TRUE(later->isMoving());
+}
+
 }  // namespace
 }  // namespace gameplay_test

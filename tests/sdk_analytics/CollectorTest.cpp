@@ -20,6 +20,7 @@
 #include "tools/collector/CollectorStore.h"
 #include "tools/collector/FunnelReport.h"
 #include "tools/collector/RemoteConfigFile.h"
+#include <sqlite3.h>
 
 namespace rh::collector {
 namespace {
@@ -134,6 +135,69 @@ TEST_F(RunningCollector, MalformedBatchIsRefusedAndInvalidEventsAreSkipped) {
     EXPECT_EQ(nlohmann::json::parse(answer->body), (nlohmann::json{{"accepted", 2}, {"duplicates", 0}, {"invalid", 4}}));
 }
 
+// JSON texts may carry NUL characters; ids and names that differ only after one stay apart.
+TEST(CollectorStore, KeepsTextsWithNulWhole) {
+    TempDir dir;
+    std::string error;
+    auto store = CollectorStore::Open(dir.Path() / "c.sqlite", error);
+    ASSERT_TRUE(store) << error;
+    const std::string batch = Batch({Custom(R"(same\u0000A)", R"(Tap\u0000One)"),
+                                     Custom(R"(same\u0000B)", R"(Tap\u0000Two)")});
+    BatchResult result;
+    ASSERT_EQ(store->StoreBatch(batch, result, error), StoreStatus::Stored) << error;
+    EXPECT_EQ(result.accepted, 2);
+    EXPECT_EQ(result.duplicates, 0);
+    EXPECT_EQ(store->EventCount(), 2);
+
+    FunnelReport report;
+    ASSERT_TRUE(FunnelReport::Build(dir.Path() / "c.sqlite", report, error)) << error;
+    ASSERT_EQ(report.others.size(), 2u);
+    EXPECT_EQ(report.others[0].name, std::string("Tap\0One", 7));
+    EXPECT_EQ(report.others[1].name, std::string("Tap\0Two", 7));
+}
+
+// The 500-event cap holds for every sender: a bigger signed batch is refused whole with 413, so it never
+// holds the store; 500 exactly is taken.
+TEST_F(RunningCollector, RefusesBatchesOverTheCapWhole) {
+    for (const int size : {500, 501, 20000}) {
+        std::vector<std::string> events;
+        for (int i = 0; i < size; ++i) events.push_back(Custom(std::to_string(size) + "-" + std::to_string(i), "x"));
+        const std::string batch = Batch(events);
+        const auto answer = Send(sdk::wire::kEventsPath, batch, sdk::SignBody(kKey, batch));
+        ASSERT_TRUE(answer) << size;
+        EXPECT_EQ(answer->status, size <= 500 ? 200 : 413) << size;
+    }
+    EXPECT_EQ(store->EventCount(), 500);
+}
+
+// A store that cannot write is the collector's fault, not the batch's: 503 and nothing half stored, and the
+// same batch is taken whole once the store is free again.
+TEST(CollectorService, AnswersAStoreFailureWith503AndStoresNothing) {
+    TempDir dir;
+    const std::string file = (dir.Path() / "c.sqlite").string();
+    std::string error;
+    auto store = OpenSqliteStore(file, false, error, 50);
+    ASSERT_TRUE(store) << error;
+    RemoteConfigFile config{"", [](std::string_view) {}};
+    std::vector<std::string> log;
+    CollectorService service{*store, config, kKey, [&](std::string_view line) { log.emplace_back(line); }};
+
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    const std::string batch = Batch({Custom("e1", "a"), Custom("e2", "b")});
+    const std::string init = R"({"user":"u1","session":"s1"})";
+    EXPECT_EQ(service.Events(batch, sdk::SignBody(kKey, batch)).status, 503);
+    EXPECT_EQ(service.Init(init, sdk::SignBody(kKey, init)).status, 503);
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    EXPECT_EQ(store->EventCount(), 0);
+
+    const Reply again = service.Events(batch, sdk::SignBody(kKey, batch));
+    EXPECT_EQ(again.status, 200);
+    EXPECT_EQ(store->EventCount(), 2);
+}
+
 class ConfigFile : public ::testing::Test {
 protected:
     TempDir dir;
@@ -193,7 +257,7 @@ TEST(FunnelReport, GroupsTheGamesEvents) {
         Custom("16", "Play_Pressed"),
         Custom("17", "Game_Quit"),
     });
-    ASSERT_TRUE(store->StoreBatch(batch, result, error)) << error;
+    ASSERT_EQ(store->StoreBatch(batch, result, error), StoreStatus::Stored) << error;
     ASSERT_EQ(result.accepted, 18);
 
     FunnelReport report;

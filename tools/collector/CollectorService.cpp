@@ -42,7 +42,11 @@ Reply CollectorService::Init(std::string_view body, std::string_view signature) 
         log_("init refused: malformed body");
         return Error(400, "init needs user and session texts");
     }
-    store_.StoreSession(json["user"].get<std::string>(), json["session"].get<std::string>());
+    std::string error;
+    if (!store_.StoreSession(json["user"].get<std::string>(), json["session"].get<std::string>(), error)) {
+        log_("init not stored: " + error);
+        return Error(503, "the collector's store failed: " + error);
+    }
     return {200, R"({"ok":true})"};
 }
 
@@ -51,9 +55,14 @@ Reply CollectorService::Events(std::string_view body, std::string_view signature
     if (Refuse("batch", body, signature, reply)) return reply;
     BatchResult result;
     std::string error;
-    if (!store_.StoreBatch(body, result, error)) {
-        log_("batch refused: " + error);
-        return Error(400, error);
+    switch (store_.StoreBatch(body, result, error)) {
+        case StoreStatus::Stored: break;
+        case StoreStatus::Malformed: log_("batch refused: " + error); return Error(400, error);
+        case StoreStatus::TooMany: log_("batch refused: " + error); return Error(413, error);
+        case StoreStatus::Failed:
+            // The collector's own fault: 5xx, so the game keeps the batch and sends it again.
+            log_("batch not stored: " + error);
+            return Error(503, "the collector's store failed: " + error);
     }
     if (verbose_ || result.invalid) {
         log_("batch: " + std::to_string(result.accepted) + " new, " + std::to_string(result.duplicates) +
