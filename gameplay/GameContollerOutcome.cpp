@@ -39,6 +39,7 @@ void GameContoller::LevelWin() {
     rig::DisableCamera(*CameraInGame);
     rig::MakeBodyKinematic(*Character);
     rig::PlayIdle(*Character);
+    rig::Celebrate(*Character);
     rig::DisableInput(*Character);
     GamewinParticles->SetActive(true);
     outlets::LevelCompleted(LevelText(gm.CurrentLevel));

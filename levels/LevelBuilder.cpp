@@ -29,8 +29,9 @@ json Component(const char* type, json fields = json::object()) {
     if (!fields.empty()) c["fields"] = std::move(fields);
     return c;
 }
-json Mesh(const char* mesh, const glm::vec4& colour, const glm::vec3& size) {
-    return Component("MeshRenderer", {{"mesh", mesh}, {"color", Colour(colour)}, {"size", Vec(size)}});
+json Mesh(const char* mesh, const glm::vec4& colour, const glm::vec3& size, const char* surface = "Plain") {
+    return Component("MeshRenderer",
+                     {{"mesh", mesh}, {"color", Colour(colour)}, {"size", Vec(size)}, {"surface", surface}});
 }
 json Call(const std::string& target, const char* type, const char* op) {
     return json{{"target", Ref(target)}, {"component", type}, {"op", op}};
@@ -108,14 +109,15 @@ private:
                                        {"skyRotation", k.skyRotation},
                                        {"fogColor", Vec(k.fog)},
                                        {"fogStart", k.fogStart},
-                                       {"fogEnd", k.fogEnd}});
+                                       {"fogEnd", k.fogEnd},
+                                       {"backdrop", k.backdrop}});
     }
 
     json Ground(size_t i) const {
         const Block& b = l_.ground[i];
         const glm::vec4 colour = b.color.a > 0 ? b.color : (i % 2 ? l_.look.groundAlt : l_.look.ground);
         json o = Object(N("Ground" + std::to_string(i)), b.at);
-        o["components"] = {Component("BoxCollider", {{"size", Vec(b.size)}}), Mesh("Box", colour, b.size)};
+        o["components"] = {Component("BoxCollider", {{"size", Vec(b.size)}}), Mesh("Box", colour, b.size, "Grass")};
         return o;
     }
 
@@ -145,7 +147,7 @@ private:
         json o = Object(name, p.keys.front().at);
         o["components"] = {Component("KeyframeAnimator", {{"states", {"Move"}}, {"clips", json::array({clip})}}),
                            Component("BoxCollider", {{"size", Vec(p.size)}}),
-                           Mesh("Box", l_.look.platform, p.size)};
+                           Mesh("Box", l_.look.platform, p.size, "Planks")};
         // The deck: a trigger over the top that hands the rider to the platform while it stands there.
         json deck{{"name", name + "_Deck"}};
         deck["components"] = {Trigger(glm::vec3(p.size.x - 0.4f, 1.5f, p.size.z - 0.4f),
@@ -175,7 +177,7 @@ private:
             rail["rotation"] = {pitch, yaw, 0.0f};
             const glm::vec3 size(kRailBedWidth, kRailBedDepth, glm::length(d) + 0.05f);
             rail["components"] = {Component("BoxCollider", {{"size", Vec(size)}}),
-                                  Mesh("Box", l_.look.rail, size)};
+                                  Mesh("Box", l_.look.rail, size, "Metal")};
             kids.push_back(rail);
         }
 
@@ -216,7 +218,8 @@ private:
                               Component("MeshRenderer", {{"mesh", "Trolley"},
                                                          {"color", Colour(l_.look.platform)},
                                                          {"size", Vec(kBodySize)},
-                                                         {"offset", Vec(centre)}})};
+                                                         {"offset", Vec(centre)},
+                                                         {"surface", "Metal"}})};
         o["children"] = json::array({body});
         kids.push_back(o);
 
@@ -231,7 +234,8 @@ private:
         const DecorPlan& d = l_.decor[i];
         json o = Object(N("Decor" + std::to_string(i)), d.at);
         o["rotation"] = Yaw(d.yaw);
-        o["components"] = json::array({Mesh(MeshName(d.mesh), d.color, d.size)});
+        o["components"] =
+            json::array({Mesh(MeshName(d.mesh), d.color, d.size, d.mesh == rh::MeshKind::Cylinder ? "Stone" : "Plain")});
         return o;
     }
 
