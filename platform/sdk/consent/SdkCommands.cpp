@@ -49,7 +49,9 @@ std::optional<double> ParseSeconds(const std::string& word) {
     return value;
 }
 
-std::string SecondsRange() { return "seconds from 0 to " + std::to_string(static_cast<int>(kMaxSettingSeconds)); }
+std::string SecondsRange() {
+    return "seconds from 0 to " + std::to_string(static_cast<int>(kMaxSettingSeconds));
+}
 
 std::optional<int> ParseInt(const std::string& word) {
     int value = 0;
