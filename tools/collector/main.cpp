@@ -64,7 +64,8 @@ int Report(std::map<std::string, std::string>& options) {
     rh::collector::FunnelReport report;
     std::string error;
     if (!rh::collector::FunnelReport::Build(options["--db"], report, error)) {
-        std::cerr << "railhop-collector: cannot read " << options["--db"] << ": " << error << '\n';
+        std::cerr << "railhop-collector: cannot read " << rh::collector::CollectorStore::ShownTarget(options["--db"])
+                  << ": " << error << '\n';
         return 1;
     }
     std::cout << report.Text();
@@ -136,7 +137,8 @@ int Serve(std::map<std::string, std::string>& options) {
     std::string error;
     auto store = rh::collector::CollectorStore::Open(options["--db"], error);
     if (!store) {
-        std::cerr << "railhop-collector: cannot open " << options["--db"] << ": " << error << '\n';
+        std::cerr << "railhop-collector: cannot open " << rh::collector::CollectorStore::ShownTarget(options["--db"])
+                  << ": " << error << '\n';
         return 1;
     }
     rh::collector::RemoteConfigFile config(options.count("--config") ? options["--config"] : "", log);
