@@ -7,6 +7,8 @@
 #include <cmath>
 
 #include "platform/desktop/InputMapping.h"
+#include "platform/desktop/StoredBindings.h"
+#include "platform/engine/PlayerSettings.h"
 
 namespace rh::desktop {
 namespace {
@@ -43,6 +45,7 @@ std::unique_ptr<Window> Window::Open(const WindowSettings& settings, std::string
         return nullptr;
     }
     std::unique_ptr<Window> self(new Window());
+    PlayerSettings::SetNamer(&BindingName);
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
     if (settings.resizable) flags |= SDL_WINDOW_RESIZABLE;
 
@@ -204,7 +207,8 @@ void Window::Translate(const SDL_Event& e) {
         case SDL_KEYDOWN:
         case SDL_KEYUP:
             if (e.key.repeat != 0) break;
-            key(e.type == SDL_KEYDOWN, GameKeyForSdlKey(SDL_GetKeyName(e.key.keysym.sym)));
+            if (e.type == SDL_KEYDOWN && TakeForRemap(false, e.key.keysym.sym)) break;
+            key(e.type == SDL_KEYDOWN, GameKeyForSdlKey(SDL_GetKeyName(e.key.keysym.sym), StoredBindings()));
             break;
         case SDL_CONTROLLERDEVICEADDED:
             OpenController(e.cdevice.which);
@@ -214,9 +218,11 @@ void Window::Translate(const SDL_Event& e) {
             break;
         case SDL_CONTROLLERBUTTONDOWN:
         case SDL_CONTROLLERBUTTONUP:
+            if (e.type == SDL_CONTROLLERBUTTONDOWN && TakeForRemap(true, e.cbutton.button)) break;
             key(e.type == SDL_CONTROLLERBUTTONDOWN,
                 GameKeyForControllerButton(SDL_GameControllerGetStringForButton(
-                    static_cast<SDL_GameControllerButton>(e.cbutton.button))));
+                                               static_cast<SDL_GameControllerButton>(e.cbutton.button)),
+                                           StoredBindings()));
             break;
         case SDL_CONTROLLERAXISMOTION: {
             auto it = std::find_if(controllers_.begin(), controllers_.end(),

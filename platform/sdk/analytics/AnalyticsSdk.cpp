@@ -406,6 +406,10 @@ std::string AnalyticsSdk::GetRemoteValue(std::string_view key, std::string_view 
     return value;
 }
 
+bool AnalyticsSdk::HasRemoteValue(std::string_view key) const {
+    return impl_->remote.count(std::string(key)) > 0;
+}
+
 bool AnalyticsSdk::HandleCommand(const std::vector<std::string>& args, std::string& error) {
     return impl_->HandleCommand(args, error);
 }

@@ -34,7 +34,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/sdk/SdkHost.h"
+#include "platform/engine/SdkHost.h"
 #include "platform/sdk/analytics/AnalyticsSettings.h"
 #include "platform/sdk/analytics/EventText.h"
 
@@ -63,7 +63,8 @@ public:
     void CustomEvent(std::string_view name);
     void CustomEvent(std::string_view name, const EventParameters& parameters);
     void ProgressionEvent(ProgressionStatus status, std::string_view environment, std::string_view stage);
-    void AdEvent(AdType type, std::string_view location, std::string_view identifier, std::string_view provider);
+    void AdEvent(AdType type, std::string_view location, std::string_view identifier,
+                 std::string_view provider);
 
     // Asks the service for the remote configuration. When it arrives the values are cached and onUpdated
     // runs once, on the main thread between frames. No answer (offline, the service silent, a malformed
@@ -72,6 +73,9 @@ public:
     // The remote value under key from the last configuration received (kept across runs), or
     // defaultValue when it has no such key.
     std::string GetRemoteValue(std::string_view key, std::string_view defaultValue) const;
+    // Whether the last configuration received holds key. A look at the cache, like the phones' SDKs'
+    // HasKey: nothing is asked of the service, so it leaves no transcript line.
+    bool HasRemoteValue(std::string_view key) const;
 
     // Driver commands for the in-process service (args[0] is "remote"):
     //   remote KEY VALUE   the service holds VALUE under KEY (VALUE "" is the empty text)

@@ -15,7 +15,7 @@
 #include <string>
 #include <thread>
 
-#include "platform/sdk/SdkHost.h"
+#include "platform/engine/SdkHost.h"
 
 namespace rh::sdk {
 
