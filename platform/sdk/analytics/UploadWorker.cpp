@@ -135,6 +135,15 @@ void UploadWorker::RequestConfig(std::shared_ptr<Delivery> delivery, OnAnswer on
     Submit({Kind::Config, std::move(delivery), {}, std::move(onAnswer)});
 }
 
+bool UploadWorker::Flush(std::chrono::milliseconds wait) {
+    std::unique_lock lock(mutex_);
+    if (stopping_) return queued_->load() <= 0;
+    const std::uint64_t target = ++flushWanted_;
+    wake_.notify_all();
+    flushed_.wait_for(lock, wait, [&] { return flushDone_ >= target; });
+    return queued_->load() <= 0;
+}
+
 void UploadWorker::Submit(Request request) {
     {
         std::lock_guard lock(mutex_);
@@ -162,13 +171,17 @@ void UploadWorker::Run() {
     int failures = 0;
     auto nextUpload = Clock::now();
 
-    // One batch from the oldest events; returns when to look again.
-    const auto upload = [&]() -> Clock::time_point {
+    // One batch from the oldest events; returns when to look again and whether the batch left the queue.
+    struct Outcome {
+        Clock::time_point next;
+        bool removed = false;
+    };
+    const auto upload = [&]() -> Outcome {
         const auto now = Clock::now();
         const auto later = now + Seconds(options_.batchInterval);
-        if (!host_.InternetReachable() || queued_->load() <= 0) return later;
+        if (!host_.InternetReachable() || queued_->load() <= 0) return {later};
         auto batch = queue->Oldest(options_.batchMax);
-        if (batch.empty()) return later;
+        if (batch.empty()) return {later};
         // A batch also stays well within the collector's body limit when events carry long texts.
         std::size_t bytes = 0, fits = 0;
         while (fits < batch.size() && (fits == 0 || bytes + batch[fits].body.size() <= wire::kMaxBatchBytes)) {
@@ -195,14 +208,14 @@ void UploadWorker::Run() {
                 postError("Analytics: the collector refused a batch of " + count + " events (" + result.Describe() +
                           "), dropped it");
             }
-            return more ? now : later;
+            return {more ? now : later, true};
         }
         ++failures;
         const double wait =
             std::min(options_.retryMax, options_.retryInitial * std::pow(2.0, std::min(failures - 1, 30)));
         postError("Analytics: upload of " + count + " events failed (" + result.Describe() + "), next try in " +
                   SecondsText(wait) + " s");
-        return now + Seconds(wait);
+        return {now + Seconds(wait)};
     };
 
     const auto handle = [&](Request& request) {
@@ -252,9 +265,23 @@ void UploadWorker::Run() {
             lock.unlock();
             handle(request);
             lock.lock();
+        } else if (flushDone_ < flushWanted_) {
+            // Everything queued goes now, batch after batch, until the queue is empty or an upload fails.
+            const std::uint64_t target = flushWanted_;
+            lock.unlock();
+            if (up && queue) {
+                Outcome outcome;
+                do {
+                    outcome = upload();
+                    nextUpload = outcome.next;
+                } while (outcome.removed && queued_->load() > 0);
+            }
+            lock.lock();
+            flushDone_ = target;
+            flushed_.notify_all();
         } else if (up && queue && Clock::now() >= nextUpload) {
             lock.unlock();
-            nextUpload = upload();
+            nextUpload = upload().next;
             lock.lock();
         } else if (up && queue) {
             wake_.wait_until(lock, nextUpload);
@@ -264,6 +291,8 @@ void UploadWorker::Run() {
     }
     for (Request& request : requests_) answer(request, {false, "the SDK is shutting down", {}});
     requests_.clear();
+    flushDone_ = flushWanted_;
+    flushed_.notify_all();
 }
 
 }  // namespace rh::sdk
