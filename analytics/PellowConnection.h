@@ -8,7 +8,7 @@
 
 #include "platform/engine/Component.h"
 #include "platform/engine/Object.h"
-#include "platform/engine/Registry.h"
+#include "platform/engine/RegistryFwd.h"
 
 class PellowConnection : public rh::Component {
 public:

@@ -1,6 +1,7 @@
 #include "frontend/ScaleEffect.h"
 
 #include "platform/engine/GameObject.h"
+#include "platform/engine/Registry.h"
 #include "platform/motion/Tween.h"
 
 RH_REGISTER(ScaleEffect);

@@ -4,7 +4,7 @@
 // to the engine-wide audio pause and the volume of the music player "BG_Sound".
 #include "platform/engine/Audio.h"
 #include "platform/engine/GameObject.h"
-#include "platform/engine/Registry.h"
+#include "platform/engine/RegistryFwd.h"
 #include "platform/engine/Ui.h"
 
 class SettingsPanel {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/engine/GameObject.h"
+#include "platform/engine/Registry.h"
 
 RH_REGISTER(UISlideIn);
 
