@@ -8,6 +8,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "platform/engine/JsonOverflow.h"
+
 namespace levels {
 
 namespace {
@@ -402,11 +404,23 @@ LoadedLevel ParseLevel(const std::string& text, const std::string& fileLabel, co
     } catch (const json::parse_error& e) {
         out.error = fileLabel + ": malformed JSON at byte " + std::to_string(e.byte);
         return out;
+    } catch (const json::exception& e) {
+        // A number beyond double range; the parser's own message says nowhere where it stood.
+        if (const auto found = rh::FirstOverflowingNumber(text)) {
+            const auto line = 1 + std::count(text.begin(), text.begin() + static_cast<long>(found->first), '\n');
+            out.error = fileLabel + ": line " + std::to_string(line) + ": number " + found->second +
+                        " is beyond range (at byte " + std::to_string(found->first) + ")";
+        } else {
+            out.error = fileLabel + ": unreadable JSON (" + e.what() + ")";
+        }
+        return out;
     }
     try {
         out.plan = Read(doc, name);
         out.ok = true;
     } catch (const BadLevel& e) {
+        out.error = fileLabel + ": " + e.what();
+    } catch (const std::exception& e) {
         out.error = fileLabel + ": " + e.what();
     }
     return out;

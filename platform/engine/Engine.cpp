@@ -408,6 +408,9 @@ void Engine::CompactLists() {
     std::erase_if(updaters_, gone);
     std::erase_if(fixedUpdaters_, gone);
     std::erase_if(lateUpdaters_, gone);
+    // A load between frames frees what was still queued for the end of the frame; the queue lets go of it.
+    std::erase_if(destroyComponents_, gone);
+    std::erase_if(destroyObjects_, [](GameObject* o) { return o->destroyed_; });
     for (auto& o : objects_)
         if (!o->destroyed_) std::erase_if(o->components_, [](auto& c) { return c->destroyed_; });
     std::erase_if(objects_, [](auto& o) { return o->destroyed_; });

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/engine/GameObject.h"
+#include "platform/engine/TransformChanges.h"
 
 namespace rh {
 
@@ -138,6 +139,8 @@ public:
     UiSystem& ui() { return *ui_; }
     AppServices& app() { return *app_; }
     RenderSettings& renderSettings() { return *render_; }
+    // Objects whose placement, parent or activation changed since the physics world last looked.
+    TransformChanges& transformChanges() { return transformChanges_; }
     void SetPhysics(PhysicsHook* physics) { physics_ = physics; }
     PhysicsHook* physics() const { return physics_; }
 
@@ -178,6 +181,7 @@ private:
 
     Settings settings_;
     TimeState time_;
+    TransformChanges transformChanges_;  // before objects_: objects leave it as they go
     std::vector<std::unique_ptr<GameObject>> objects_;
     std::vector<Component*> updaters_, fixedUpdaters_, lateUpdaters_;
     std::vector<Ref<Component>> startQueue_;

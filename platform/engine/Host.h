@@ -26,6 +26,8 @@ public:
         std::filesystem::path dataDir;
         std::filesystem::path contentDir;
         int screenWidth = 1280, screenHeight = 720;
+        // Headless, how long a frame waits for a worker's answer booked for it before the run gives up.
+        double answerWaitSeconds = 30.0;
     };
     explicit Host(Options options);
     ~Host() override;
@@ -47,6 +49,8 @@ public:
     static std::string FormatTime(double seconds);
 
     void SetReachable(bool reachable);
+    // True once a booked answer did not arrive in time headless: the run was stopped with an error line.
+    bool stalled() const { return stalled_; }
 
     // SdkHost
     double RealTime() const override { return clock_; }
@@ -70,6 +74,7 @@ private:
     double clock_ = 0.0;
     std::int64_t ticks_ = 0;
     bool inFrame_ = false;
+    bool stalled_ = false;
     bool sdkForeground_ = true, userForeground_ = true, foreground_ = true;
     double backgroundSince_ = 0.0;
     std::atomic<bool> reachable_{true};  // the analytics upload worker reads it too

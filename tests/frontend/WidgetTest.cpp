@@ -139,7 +139,7 @@ TEST_P(Spin, FromTheIdentityOneFrameTurnsExactlyTwoDegreesAboutY) {
     auto* spin = o->GetComponent<rotatingObj>();
     spin->type().FindOperation(GetParam().first)->call(*spin, {});
     Frames(1);  // the first frame starts it
-    o->transform.localRotation = glm::quat(1, 0, 0, 0);
+    o->transform.SetLocalRotation(glm::quat(1, 0, 0, 0));
     Time::SetTimeScale(0.0f);
     Frames(1);
     const glm::quat want = QuatFromEuler({0, GetParam().second, 0});
@@ -190,17 +190,17 @@ TEST_F(WidgetTest, ThePulseDrivesZTowardsZeroWithXAndYAndComesBack) {
         R"({"name": "Widget", "components": [{"type": "ScaleEffect", "fields": {"scaleX": 1.2, "scaleY": 0.8}}]})");
     Frames(1);
     Seconds(0.25);
-    const glm::vec3 mid = o->transform.localScale;
+    const glm::vec3 mid = o->transform.localScale();
     EXPECT_GT(mid.x, 1.0f);
     EXPECT_LT(mid.y, 1.0f);
     EXPECT_LT(mid.z, 1.0f);
     EXPECT_GT(mid.z, 0.0f);
     Seconds(0.25);
-    EXPECT_NEAR(o->transform.localScale.z, 0.0f, 0.05f);
-    EXPECT_NEAR(o->transform.localScale.x, 1.2f, 0.02f);
+    EXPECT_NEAR(o->transform.localScale().z, 0.0f, 0.05f);
+    EXPECT_NEAR(o->transform.localScale().x, 1.2f, 0.02f);
     Seconds(0.5);
-    EXPECT_NEAR(o->transform.localScale.z, 1.0f, 0.05f);
-    EXPECT_NEAR(o->transform.localScale.y, 1.0f, 0.02f);
+    EXPECT_NEAR(o->transform.localScale().z, 1.0f, 0.05f);
+    EXPECT_NEAR(o->transform.localScale().y, 1.0f, 0.02f);
 }
 
 }  // namespace

@@ -79,6 +79,23 @@ TEST(LevelFile, MalformedJsonSaysWhere) {
     EXPECT_EQ(l.error.rfind("x.json: malformed JSON at byte ", 0), 0u) << l.error;
 }
 
+TEST(LevelFile, ANumberBeyondDoubleRangeIsAnErrorThatSaysWhere) {
+    struct Case {
+        std::string text, error;
+    };
+    const Case cases[] = {
+        {"6e660", "x.json: line 1: number 6e660 is beyond range (at byte 0)"},
+        {"{\"index\": 2,\n \"title\": \"a\",\n \"trolley\": {\"speed\": -1e400}}",
+         "x.json: line 3: number -1e400 is beyond range (at byte 50)"},
+        {"[1, 2, 1.5e309", "x.json: line 1: number 1.5e309 is beyond range (at byte 7)"},
+    };
+    for (const Case& c : cases) {
+        const levels::LoadedLevel l = levels::ParseLevel(c.text, "x.json", "x");
+        EXPECT_FALSE(l.ok) << c.text;
+        EXPECT_EQ(l.error, c.error);
+    }
+}
+
 TEST(LevelFile, ReadsWhatItSaysAndFillsTheRest) {
     const levels::LoadedLevel l = levels::ParseLevel(SampleLevel().dump(), "sample.json", "sample");
     ASSERT_TRUE(l.ok) << l.error;

@@ -9,7 +9,8 @@
 // reachable frame that asks for it, it takes the queued events between frames while up and reachable,
 // and the driver's `remote` commands stand in for the service's remote configuration.
 //
-// Transcript lines, one for each call as the SDK received it (texts bare when they are one plain word,
+// Transcript lines, one for each call as the SDK received it, an event's line written once the event is
+// committed (texts bare when they are one plain word,
 // otherwise JSON-quoted; parameter maps as JSON objects in their order):
 //   A init                                          Initialize() that starts an attempt
 //   A custom Play_Pressed                           CustomEvent(name)
