@@ -23,6 +23,7 @@ enum class UiGlyph : std::uint8_t {
     Home,
     Replay,
     Lock,
+    HeartEmpty,  // a lost life: the heart's outline only
 };
 
 UiGlyph GlyphForImage(std::string_view imageName);

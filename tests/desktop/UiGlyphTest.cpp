@@ -12,7 +12,9 @@ TEST(UiGlyph, PictureNamesHintTheirShape) {
     } cases[] = {
         {"Heart", UiGlyph::Heart},
         {"life_icon_2", UiGlyph::Heart},
-        {"HeartEmpty", UiGlyph::Heart},
+        {"HeartEmpty", UiGlyph::HeartEmpty},
+        {"life_dead", UiGlyph::HeartEmpty},
+        {"life_alive", UiGlyph::Heart},
         {"StarFull", UiGlyph::Star},
         {"btn_pause", UiGlyph::Pause},
         {"PlayButton", UiGlyph::Play},
