@@ -49,7 +49,8 @@ void GameContoller::BtnResume() {
     }
     popups[1]->SetActive(false);
     SetGamePlayUIDrawing(true);
-    if (gm.CurrentLevel != 6) {
+    // Levels 6 and 9 are played without them (level 9 hides them at set-up).
+    if (gm.CurrentLevel != 6 && gm.CurrentLevel != 9) {
         ActionBtn->SetActive(true);
         SprintBtn->SetActive(true);
     }
