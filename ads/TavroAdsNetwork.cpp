@@ -8,7 +8,9 @@
 #include "platform/engine/GameObject.h"
 #include "platform/engine/PlayerPrefs.h"
 #include "platform/engine/Registry.h"
+#include "platform/engine/Ui.h"
 #include "platform/sdk/ads/AppOpenAd.h"
+#include "platform/sdk/ads/BannerFrame.h"
 #include "platform/sdk/ads/BannerView.h"
 #include "platform/sdk/ads/InterstitialAd.h"
 #include "platform/sdk/ads/MobileAds.h"
@@ -56,6 +58,10 @@ void DestroyBanner(std::shared_ptr<BannerView>& view) {
 
 }  // namespace
 
+namespace {
+AdSize SlotSize(AdSizes type) { return type == AdSizes::Banner ? AdSize::Banner() : AdSize::SmartBanner(); }
+}  // namespace
+
 // ---- creation and start-up
 
 void TavroAdsNetwork::Awake() {
@@ -67,6 +73,37 @@ void TavroAdsNetwork::Awake() {
     instance = this;
     sessionStart_ = rh::Time::realtimeSinceStartup();
     if (rh::Engine::Get().hasStore()) playedBefore_ = std::max(0.0f, rh::PlayerPrefs::GetFloat(kPlayedSecondsKey));
+    KeepBannerSlotsClear();
+}
+
+void TavroAdsNetwork::OnDestroy() {
+    if (instance.get() != this) return;
+    for (const char* slot : {kSlotRight, kSlotLeft, kSlotCustom}) gameObject().engine().ui().SetKeepOut(slot, {});
+}
+
+// The game's controls keep clear of every banner slot a screen may show with them, at the slot's size and
+// anchor, whether or not its banner has loaded yet: a control must not move when an ad arrives.
+void TavroAdsNetwork::KeepBannerSlotsClear() {
+    using Slot = std::pair<AdSize, AdPosition> (*)(const TavroAdsNetwork&);
+    auto rule = [self = Ref<TavroAdsNetwork>(this)](Slot slot) {
+        return [self, slot](int w, int h) -> std::optional<rh::UiRect> {
+            const TavroAdsNetwork* m = self.get();
+            if (m == nullptr) return std::nullopt;
+            const auto [size, anchor] = slot(*m);
+            const auto r = BannerFrame(size, anchor, static_cast<float>(w), static_cast<float>(h));
+            return rh::UiRect{r.x, r.y, r.w, r.h};
+        };
+    };
+    auto& ui = gameObject().engine().ui();
+    ui.SetKeepOut(kSlotRight, rule([](const TavroAdsNetwork& m) {
+        return std::pair{SlotSize(m._bannerType), m._bannerPositionRight};
+    }));
+    ui.SetKeepOut(kSlotLeft, rule([](const TavroAdsNetwork& m) {
+        return std::pair{SlotSize(m._bannerType), m._bannerPositionLeft};
+    }));
+    ui.SetKeepOut(kSlotCustom, rule([](const TavroAdsNetwork& m) {
+        return std::pair{AdSize::MediumRectangle(), m._customBannerPosition};
+    }));
 }
 
 void TavroAdsNetwork::Start() {
@@ -136,7 +173,6 @@ std::shared_ptr<BannerView> CreateBanner(TavroAdsNetwork& manager, const std::st
     return view;
 }
 
-AdSize SlotSize(AdSizes type) { return type == AdSizes::Banner ? AdSize::Banner() : AdSize::SmartBanner(); }
 
 void BannerLoaded(BannerStatus status, BannerView* view, TavroAdsNetwork& manager, LoadedHandler show) {
     if (status != BannerStatus::Hide)

@@ -140,8 +140,14 @@ public:
     void OnOrvelAdsShowComplete(const std::string& placementId,
                                 rh::sdk::OrvelAdsShowCompletionState state) override;
 
+    // The names of the banner slots' keep-out areas, for the scenes' SafeArea lists.
+    static constexpr const char* kSlotRight = "banner.right";
+    static constexpr const char* kSlotLeft = "banner.left";
+    static constexpr const char* kSlotCustom = "banner.custom";
+
     void Awake() override;
     void Start() override;
+    void OnDestroy() override;
     // The foreground rule for app-open ads.
     void OnApplicationPause(bool paused) override;
     void OnApplicationQuit() override;
@@ -154,6 +160,7 @@ private:
 
     void RequestBannerRight();
     void RequestBannerLeft();
+    void KeepBannerSlotsClear();
     void RequestInterstitial1();
     void RegisterEventHandlers(const std::shared_ptr<rh::sdk::AppOpenAd>& ad);
     // isAdRunning follows the ad: true once it opened, false if it failed to open.

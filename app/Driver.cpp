@@ -1,6 +1,9 @@
 #include "app/Driver.h"
 
+#include <cfloat>
+#include <climits>
 #include <cmath>
+#include <limits>
 #include <sstream>
 
 #include "platform/engine/AppServices.h"
@@ -45,15 +48,26 @@ std::string RestAfter(const std::string& line, int n) {
     return i <= line.size() ? line.substr(i) : std::string();
 }
 
+// A finite number: nan, inf and numbers beyond double range are no number a script means.
 bool ParseNumber(const std::string& s, double& out) {
     try {
         size_t used = 0;
         out = std::stod(s, &used);
-        return used == s.size();
+        return used == s.size() && std::isfinite(out);
     } catch (...) {
         return false;
     }
 }
+
+// A number that is turned into a whole count (frames, a stored int, lines): it must lie in [lo, hi] so that
+// the conversion is exact, not undefined.
+bool ParseInRange(const std::string& s, double lo, double hi, double& out) {
+    return ParseNumber(s, out) && out >= lo && out <= hi;
+}
+
+// The longest run a script may ask for at once: a day of frames.
+constexpr double kMaxFrames = 24.0 * 3600.0 * 60.0;
+constexpr double kIntMin = std::numeric_limits<int>::min(), kIntMax = std::numeric_limits<int>::max();
 }  // namespace
 
 bool Driver::Fail(const std::string& why) {
@@ -74,7 +88,9 @@ bool Driver::Run(std::istream& script, const std::string& name) {
     while (std::getline(script, line)) {
         ++number;
         if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (!RunLine(line)) {
+        const bool ran = RunLine(line);
+        if (ran && host_.stalled()) Fail("a worker's answer never arrived; the run stopped");
+        if (!ran || host_.stalled()) {
             error_ = name + ":" + std::to_string(number) + ": " + error_ + "  [" + line + "]";
             return false;
         }
@@ -105,7 +121,9 @@ bool Driver::RunLine(const std::string& raw) {
 
     if (cmd == "frames" || cmd == "wait") {
         double v;
-        if (!need(2) || !ParseNumber(w[1], v) || v < 0) return Fail(cmd + " needs a number");
+        const double max = cmd == "frames" ? kMaxFrames : kMaxFrames / 60.0;
+        if (!need(2) || !ParseInRange(w[1], 0, max, v))
+            return Fail(cmd + " needs a number from 0 to " + std::to_string(static_cast<long long>(max)));
         if (step_ && cmd == "wait") {
             const double until = host_.RealTime() + v;
             while (host_.RealTime() < until && !engine.quitRequested()) Step();
@@ -179,6 +197,9 @@ bool Driver::RunLine(const std::string& raw) {
     if (cmd == "store") {
         double v;
         if (!need(4) || !ParseNumber(w[3], v)) return Fail("store set|setf KEY VALUE");
+        if (w[1] == "set" && !ParseInRange(w[3], kIntMin, kIntMax, v))
+            return Fail("store set needs a whole number from " + std::to_string(INT_MIN) + " to " + std::to_string(INT_MAX));
+        if (w[1] == "setf" && !ParseInRange(w[3], -FLT_MAX, FLT_MAX, v)) return Fail("store setf needs a float's number");
         if (w[1] == "set") engine.store().SetInt(w[2], static_cast<int>(std::llround(v)));
         else if (w[1] == "setf") engine.store().SetFloat(w[2], static_cast<float>(v));
         else return Fail("store set|setf KEY VALUE");
@@ -186,7 +207,7 @@ bool Driver::RunLine(const std::string& raw) {
     }
     if (cmd == "timescale") {
         double v;
-        if (!need(2) || !ParseNumber(w[1], v)) return Fail("timescale needs a number");
+        if (!need(2) || !ParseInRange(w[1], 0, 100, v)) return Fail("timescale needs a number from 0 to 100");
         Time::SetTimeScale(static_cast<float>(v));
         return true;
     }
@@ -302,6 +323,8 @@ bool Driver::Expect(const std::vector<std::string>& w, const std::string& line) 
     if (what == "store" || what == "storef") {
         double v;
         if (w.size() < 4 || !ParseNumber(w[3], v)) return Fail("expect store KEY VALUE");
+        if (what == "store" && !ParseInRange(w[3], kIntMin, kIntMax, v))
+            return Fail("expect store needs a whole number from " + std::to_string(INT_MIN) + " to " + std::to_string(INT_MAX));
         if (what == "store") {
             const int got = engine.store().GetInt(w[2]);
             if (got != static_cast<int>(std::llround(v))) return Fail(w[2] + " is " + std::to_string(got));
@@ -342,6 +365,7 @@ bool Driver::Expect(const std::vector<std::string>& w, const std::string& line) 
     if (what == "count") {
         double n;
         if (w.size() < 5 || w[2].size() != 1 || !ParseNumber(w[3], n)) return Fail("expect count KIND N TEXT");
+        if (!ParseInRange(w[3], 0, kIntMax, n)) return Fail("expect count needs a count from 0 to " + std::to_string(INT_MAX));
         const int got = CountLines(w[2][0], RestAfter(line, 4));
         if (got != static_cast<int>(n)) return Fail("counted " + std::to_string(got));
         return true;

@@ -142,5 +142,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "railhop: %s\n", driver.error().c_str());
         return 1;
     }
+    if (host.stalled()) {
+        std::fprintf(stderr, "railhop: a worker's answer never arrived; the run stopped\n");
+        return 1;
+    }
     return 0;
 }

@@ -1,6 +1,6 @@
 #include "frontend/LevelSelectionManager.h"
 
-#include "ads/TavroAdsNetwork.h"
+#include "ads/AdOutlet.h"
 #include "platform/engine/AppServices.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Input.h"
@@ -40,7 +40,7 @@ void LevelSelectionManager::LevelSelectBtn(int ab) {
     if (game.isSound) LevelselectSound->Play();
     if (game.isVibrate) SuccessPulse();
     rh::PlayerPrefs::SetInt("LevelNo", ab);
-    if (TavroAdsNetwork::instance) TavroAdsNetwork::instance->ShowCustomBanner();
+    outlets::ShowCustomBanner();
     const bool online = rh::Application::internetReachability() != rh::NetworkReachability::NotReachable;
     (online ? LoadingAd : Loading)->SetActive(true);
     StartCoroutine(NextSceenLoad());
@@ -48,9 +48,9 @@ void LevelSelectionManager::LevelSelectBtn(int ab) {
 
 rh::Routine LevelSelectionManager::NextSceenLoad() {
     co_await rh::WaitForSeconds{4.0};
-    if (TavroAdsNetwork::instance) TavroAdsNetwork::instance->ShowInterstitial("Level Selection");
+    outlets::ShowInterstitial("Level Selection");
     co_await rh::WaitForSeconds{0.5};
-    if (TavroAdsNetwork::instance) TavroAdsNetwork::instance->HideCustomBanner();
+    outlets::HideCustomBanner();
     rh::SceneManager::LoadSceneAsync("GamePlay");
 }
 

@@ -1,6 +1,6 @@
 #include "frontend/MenuScript.h"
 
-#include "ads/TavroAdsNetwork.h"
+#include "ads/AdOutlet.h"
 #include "analytics/PellowAnalytics.h"
 #include "platform/engine/AppServices.h"
 #include "platform/engine/Engine.h"
@@ -76,11 +76,9 @@ void MenuScript::Start() {
 
 rh::Routine MenuScript::UIShowing() {
     co_await rh::WaitForSeconds{1.0};
-    if (TavroAdsNetwork* ads = TavroAdsNetwork::instance.get()) {
-        ads->ShowBannerRight();
-        ads->ShowBannerLeft();
-        ads->HideCustomBanner();
-    }
+    outlets::ShowBannerRight();
+    outlets::ShowBannerLeft();
+    outlets::HideCustomBanner();
     for (auto& element : Ui) element->SetActive(true);
 }
 
@@ -119,13 +117,13 @@ void MenuScript::BtnPlay() {
     if (game.isVibrate) SuccessPulse();
     isPress = true;
     loading->SetActive(true);
-    if (TavroAdsNetwork::instance) TavroAdsNetwork::instance->ShowCustomBanner();
+    outlets::ShowCustomBanner();
     if (PellowAnalytics::instance) PellowAnalytics::instance->PlayBtnPress();
     Invoke("LevelLoad", kPlayDelay);
 }
 
 void MenuScript::LevelLoad() {
-    if (TavroAdsNetwork::instance) TavroAdsNetwork::instance->HideCustomBanner();
+    outlets::HideCustomBanner();
     if (rh::PlayerPrefs::GetInt("DemoPlayed") == 0)
         rh::SceneManager::LoadSceneAsync("GamePlay");
     else
@@ -137,7 +135,7 @@ void MenuScript::JeepSelectionBtn() {
     PlayClick();
     if (GameManager::Instance().isVibrate) SuccessPulse();
     loading->SetActive(true);
-    if (TavroAdsNetwork::instance) TavroAdsNetwork::instance->ShowCustomBanner();
+    outlets::ShowCustomBanner();
     // This game has no vehicle selection: the operation named here does not exist, so nothing follows.
     Invoke("JeepSelectionSceen", kPlayDelay);
 }
@@ -157,7 +155,7 @@ void MenuScript::BtnAccept() {
     _PlayerPrefs::SetPolicy(1);
     policy->SetActive(false);
     StartCoroutine(UIShowing());
-    if (TavroAdsNetwork::instance) TavroAdsNetwork::instance->InitializeAds();
+    outlets::InitializeAds();
 }
 
 // The ad manager reports the rating a second time when it opens the store page.
@@ -165,7 +163,7 @@ void MenuScript::RateUs() {
     PlayClick();
     if (PellowAnalytics::instance) PellowAnalytics::instance->Rateus();
     _PlayerPrefs::SetRateUs(1);
-    if (TavroAdsNetwork::instance) TavroAdsNetwork::instance->RateUs();
+    outlets::RateUs();
 }
 
 void MenuScript::OpenLink(const std::string& link, const char* what) {
@@ -198,17 +196,15 @@ void MenuScript::YesRewardedbtn() {
     RewradedAdPopUp->SetActive(false);
     if (rh::Application::internetReachability() != rh::NetworkReachability::NotReachable) {
         // Exactly one of the two answers follows; the guard stays set until it does.
-        if (TavroAdsNetwork::instance) {
-            const rh::Ref<MenuScript> self(this);
-            TavroAdsNetwork::instance->ShowRewardedAd(
-                [self] {
-                    if (self) self->SucessAd();
-                },
-                [self] {
-                    if (self) self->FailAd();
-                },
-                "Coins Reward");
-        }
+        const rh::Ref<MenuScript> self(this);
+        outlets::ShowRewardedAd(
+            [self] {
+                if (self) self->SucessAd();
+            },
+            [self] {
+                if (self) self->FailAd();
+            },
+            "Coins Reward");
         return;
     }
     NoInternetPopUp->SetActive(true);

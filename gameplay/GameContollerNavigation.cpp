@@ -6,6 +6,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/PlayerPrefs.h"
 #include "state/GameManager.h"
+#include "state/LevelRules.h"
 
 using rh::PlayerPrefs;
 
@@ -49,7 +50,7 @@ void GameContoller::BtnResume() {
     }
     popups[1]->SetActive(false);
     SetGamePlayUIDrawing(true);
-    if (gm.CurrentLevel != 6) {
+    if (RulesOf(gm.CurrentLevel).buttonsOnResume) {
         ActionBtn->SetActive(true);
         SprintBtn->SetActive(true);
     }

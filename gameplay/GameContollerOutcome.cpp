@@ -9,6 +9,7 @@
 #include "platform/engine/PlayerPrefs.h"
 #include "platform/engine/PlayerSettings.h"
 #include "state/GameManager.h"
+#include "state/LevelRules.h"
 
 using rh::PlayerPrefs;
 
@@ -38,6 +39,7 @@ void GameContoller::LevelWin() {
     rig::DisableCamera(*CameraInGame);
     rig::MakeBodyKinematic(*Character);
     rig::PlayIdle(*Character);
+    rig::Celebrate(*Character);
     rig::DisableInput(*Character);
     GamewinParticles->SetActive(true);
     outlets::LevelCompleted(LevelText(gm.CurrentLevel));
@@ -47,14 +49,14 @@ void GameContoller::LevelWin() {
 void GameContoller::LevelWinPopUP() {
     if (outlets::HasAdManager()) outlets::ShowCustomBanner();
     rh::AudioListener::SetPause(true);
-    if (PlayerPrefs::GetInt("LevelNo") == 10)
+    if (RulesOf(PlayerPrefs::GetInt("LevelNo")).ownWinPanel)
         popups[4]->SetActive(true);
     else
         popups[3]->SetActive(true);
 
     const int level = PlayerPrefs::GetInt("LevelNo");
     const int openCount = PlayerPrefs::GetInt("LevelOpenCount");
-    if (level <= 12 && level > openCount - 1) {
+    if (RulesOf(level).opensNext && level > openCount - 1) {
         PlayerPrefs::SetInt("LevelOpenCount", openCount + 1);
         rh::Debug::Log("Levels Opened Count" + std::to_string(openCount + 1));
     }
@@ -70,7 +72,7 @@ void GameContoller::LevelFailed() {
     if (gm.isVibrate) outlets::FailurePulse();
     gm.gameover = true;
     if (outlets::HasAdManager()) outlets::ShowCustomBanner();
-    if (gm.CurrentLevel == 9)
+    if (RulesOf(gm.CurrentLevel).ownFailPanel)
         popups[8]->SetActive(true);
     else
         popups[2]->SetActive(true);

@@ -41,5 +41,6 @@ void TrollerChildCollider::OnContactExit(rh::GameObject& other) {
 }
 
 void TrollerChildCollider::StartMove() {
-    if (rh::PathFollower* follower = rh::PathFollower::Current()) follower->StartMoving();
+    // The follower that moves this trolley: the boarding trigger sits on the trolley object itself.
+    if (auto* follower = GetComponent<rh::PathFollower>()) follower->StartMoving();
 }

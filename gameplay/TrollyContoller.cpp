@@ -28,7 +28,7 @@ void TrollyContoller::Jump(bool As) {
     CanJumpAgain = false;
     rh::Transform& body = Body();
     rh::Ref<TrollyContoller> self(this);
-    rh::tween::LocalMoveY(body, body.localPosition.y + 500.0f, 1.0f)
+    rh::tween::LocalMoveY(body, body.localPosition().y + 500.0f, 1.0f)
         .SetEase(rh::Ease::Linear)
         .SetSnapping(false)
         .OnComplete([self] {
@@ -40,7 +40,7 @@ void TrollyContoller::Jump(bool As) {
 void TrollyContoller::Rise() {
     rh::Transform& body = Body();
     rh::Ref<TrollyContoller> self(this);
-    rh::tween::LocalMoveY(body, body.localPosition.y - 500.0f, 1.0f)
+    rh::tween::LocalMoveY(body, body.localPosition().y - 500.0f, 1.0f)
         .SetEase(rh::Ease::Linear)
         .SetSnapping(false)
         .OnComplete([self] {
@@ -64,8 +64,10 @@ void TrollyContoller::JumpStartWayPoint() {
         falling = true;
         return;
     }
-    if (rh::PathFollower* follower = rh::PathFollower::Current()) follower->Stop();
-    if (auto* follower = Trolley->GetComponent<rh::PathFollower>()) rh::Destroy(follower);
+    if (auto* follower = Trolley->GetComponent<rh::PathFollower>()) {
+        follower->Stop();
+        rh::Destroy(follower);
+    }
     Player->SetParent(nullptr);
     PlayerCamera->SetParent(nullptr);
     if (auto* body = Trolley->GetComponent<rh::Rigidbody>()) body->isKinematic = false;

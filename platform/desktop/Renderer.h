@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/desktop/Quality.h"
 #include "platform/engine/RenderFrame.h"
 
 namespace rh::desktop {
@@ -39,6 +40,9 @@ public:
     // stretched to the viewport when the two differ.
     void Draw(const RenderFrame& frame, int viewportWidth, int viewportHeight);
     const RenderStats& Stats() const;
+    // Shadows, resolution, anti-aliasing and particles; Medium until told.
+    void SetQuality(Quality quality);
+    Quality CurrentQuality() const;
 
 private:
     struct Impl;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/engine/GameObject.h"
+#include "platform/engine/TransformChanges.h"
 
 namespace rh {
 
@@ -62,7 +63,7 @@ public:
     static Engine* Current();
     const Settings& settings() const { return settings_; }
 
-    // One frame of realDeltaSeconds of real time.
+    // One frame of realDeltaSeconds of real time; the order of its steps is written over its definition.
     void Frame(double realDeltaSeconds);
     // Real time that passed while the game was in the background: real-time waits see it, nothing else.
     void SkipRealTime(double seconds);
@@ -141,6 +142,8 @@ public:
     UiSystem& ui() { return *ui_; }
     AppServices& app() { return *app_; }
     RenderSettings& renderSettings() { return *render_; }
+    // Objects whose placement, parent or activation changed since the physics world last looked.
+    TransformChanges& transformChanges() { return transformChanges_; }
     // The string tables, read on first use, in the language stored under Strings::kStoreKey or else the
     // one of the system's locale.
     Strings& strings();
@@ -184,6 +187,7 @@ private:
 
     Settings settings_;
     TimeState time_;
+    TransformChanges transformChanges_;  // before objects_: objects leave it as they go
     std::vector<std::unique_ptr<GameObject>> objects_;
     std::vector<Component*> updaters_, fixedUpdaters_, lateUpdaters_;
     std::vector<Ref<Component>> startQueue_;

@@ -81,7 +81,18 @@ void Host::RunQueue() {
         {
             std::unique_lock lock(mutex_);
             if (options_.headless) {
-                arrived_.wait(lock, [&] { return b->ready_; });
+                const auto limit = std::chrono::duration<double>(options_.answerWaitSeconds);
+                if (!arrived_.wait_for(lock, limit, [&] { return b->ready_; })) {
+                    // A worker that never answers would hang the run: it stops with an error instead.
+                    lock.unlock();
+                    stalled_ = true;
+                    booked_.clear();
+                    engine_->LogError("Host: a worker's answer booked for frame " + std::to_string(ticks_) +
+                                      " did not arrive within " + FormatTime(options_.answerWaitSeconds) +
+                                      " s; the run stops");
+                    engine_->Quit();
+                    return;
+                }
             } else if (!b->ready_) {
                 // In the window an answer runs whenever it arrives: keep it for a later tick.
                 booked_.emplace(ticks_ + 1, b);

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "platform/engine/Engine.h"
-#include "platform/sdk/SdkHost.h"
+#include "platform/engine/SdkHost.h"
 
 namespace rh {
 
@@ -26,6 +26,8 @@ public:
         std::filesystem::path dataDir;
         std::filesystem::path contentDir;
         int screenWidth = 1280, screenHeight = 720;
+        // Headless, how long a frame waits for a worker's answer booked for it before the run gives up.
+        double answerWaitSeconds = 30.0;
         std::string locale;  // the system's locale, which picks the language until the player chooses one
     };
     explicit Host(Options options);
@@ -48,6 +50,8 @@ public:
     static std::string FormatTime(double seconds);
 
     void SetReachable(bool reachable);
+    // True once a booked answer did not arrive in time headless: the run was stopped with an error line.
+    bool stalled() const { return stalled_; }
 
     // SdkHost
     double RealTime() const override { return clock_; }
@@ -71,6 +75,7 @@ private:
     double clock_ = 0.0;
     std::int64_t ticks_ = 0;
     bool inFrame_ = false;
+    bool stalled_ = false;
     bool sdkForeground_ = true, userForeground_ = true, foreground_ = true;
     double backgroundSince_ = 0.0;
     std::atomic<bool> reachable_{true};  // the analytics upload worker reads it too

@@ -62,4 +62,11 @@ public:
     }
 };
 
+// Removes its own object as soon as it wakes, as a duplicate singleton does; notes its destruction.
+class SelfRemover : public Component {
+public:
+    void Awake() override { Destroy(&gameObject()); }
+    void OnDestroy() override { Journal().push_back(gameObject().name + ".OnDestroy"); }
+};
+
 }  // namespace rh::test

@@ -34,6 +34,10 @@ struct StoredSwitches {
     int vibrationAfter, soundAfter, musicAfter;
     bool vibrationOn, soundOn, musicOn;
 };
+// How ctest and failure messages name a case (instead of the bytes of the struct).
+void PrintTo(const StoredSwitches& c, std::ostream* os) {
+    *os << "stored vibration " << c.vibration << ", sound " << c.sound << ", music " << c.music;
+}
 
 class SettingsAtStart : public SettingsTest, public ::testing::WithParamInterface<StoredSwitches> {};
 

@@ -108,6 +108,10 @@ struct UnlockCase {
     int openBefore;
     int openAfter;  // stored afterwards; a log line when it grew
 };
+// How ctest and failure messages name a case (instead of the bytes of the struct).
+void PrintTo(const UnlockCase& c, std::ostream* os) {
+    *os << "LevelNo " << c.levelNo << ", LevelOpenCount " << c.openBefore << " -> " << c.openAfter;
+}
 
 class Unlocking : public Outcome, public ::testing::WithParamInterface<UnlockCase> {};
 

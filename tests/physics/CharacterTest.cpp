@@ -81,6 +81,10 @@ struct Gap {
     bool lands;
     float rise = 0.0f;  // how much higher the far side stands
 };
+// How ctest and failure messages name a case (instead of the bytes of the struct).
+void PrintTo(const Gap& c, std::ostream* os) {
+    *os << "width " << c.width << (c.sprint ? ", sprint" : ", walk");
+}
 class GapJump : public CharacterTest, public ::testing::WithParamInterface<Gap> {};
 
 TEST_P(GapJump, RunsAcrossAPlatformAndJumpsTheGap) {
@@ -168,7 +172,7 @@ TEST_F(CharacterTest, RidesAPlatformThatLiftsIt) {
     Place({0, 0.2f, 0});
     Seconds(0.5);
     for (int i = 0; i < 60; ++i) {
-        lift->transform.localPosition.y += 1.0f / 60.0f;  // one unit a second
+        lift->transform.Translate({0, 1.0f / 60.0f, 0});  // one unit a second
         Frames(1);
     }
     Seconds(0.2);
@@ -183,7 +187,7 @@ TEST_F(CharacterTest, IsCarriedByAPlatformItIsParentedToAndLeftWhereItStandsWhen
     Seconds(0.5);
     player->transform.SetParent(&platform->transform);
     for (int i = 0; i < 120; ++i) {
-        platform->transform.localPosition.x += 3.0f / 120.0f;  // three units over two seconds
+        platform->transform.Translate({3.0f / 120.0f, 0, 0});  // three units over two seconds
         Frames(1);
     }
     Seconds(0.2);
@@ -195,7 +199,7 @@ TEST_F(CharacterTest, IsCarriedByAPlatformItIsParentedToAndLeftWhereItStandsWhen
     const glm::vec3 left = At();
     EXPECT_NEAR(left.x, 3.0f, 0.02f);  // detaching keeps the world placement
     for (int i = 0; i < 30; ++i) {
-        platform->transform.localPosition.x += 0.5f / 30.0f;  // still under the feet, but no longer carrying
+        platform->transform.Translate({0.5f / 30.0f, 0, 0});  // still under the feet, but no longer carrying
         Frames(1);
     }
     Seconds(0.2);

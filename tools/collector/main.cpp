@@ -4,7 +4,14 @@
 //   railhop-collector serve --db FILE --key-file FILE [--config FILE] [--host 127.0.0.1] [--port 8765]
 //                           [--verbose]
 //   railhop-collector report --db FILE
+//   railhop-collector keygen --key-file FILE
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -24,7 +31,8 @@ namespace {
 constexpr const char* kUsage =
     "usage: railhop-collector serve --db FILE --key-file FILE [--config FILE] [--host HOST] [--port PORT] "
     "[--verbose]\n"
-    "       railhop-collector report --db FILE\n";
+    "       railhop-collector report --db FILE\n"
+    "       railhop-collector keygen --key-file FILE\n";
 
 int Usage(const std::string& problem) {
     std::cerr << "railhop-collector: " << problem << '\n' << kUsage;
@@ -63,6 +71,37 @@ int Report(std::map<std::string, std::string>& options) {
     return 0;
 }
 
+// A new secret key in a new file that only its owner can read; an existing file is never overwritten.
+int Keygen(std::map<std::string, std::string>& options) {
+    if (!options.count("--key-file")) return Usage("keygen needs --key-file");
+    unsigned char random[32];
+    std::ifstream source("/dev/urandom", std::ios::binary);
+    if (!source.read(reinterpret_cast<char*>(random), sizeof random)) {
+        std::cerr << "railhop-collector: cannot read /dev/urandom\n";
+        return 1;
+    }
+    std::string key;
+    for (const unsigned char byte : random) {
+        key += "0123456789abcdef"[byte >> 4];
+        key += "0123456789abcdef"[byte & 15];
+    }
+    key += '\n';
+    const std::string& file = options["--key-file"];
+    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        std::cerr << "railhop-collector: cannot create " << file << ": " << std::strerror(errno) << '\n';
+        return 1;
+    }
+    const bool written = ::write(fd, key.data(), key.size()) == static_cast<ssize_t>(key.size());
+    ::close(fd);
+    if (!written) {
+        std::cerr << "railhop-collector: cannot write " << file << '\n';
+        return 1;
+    }
+    std::cout << "railhop-collector: a new key is in " << file << '\n';
+    return 0;
+}
+
 int Serve(std::map<std::string, std::string>& options) {
     if (!options.count("--db") || !options.count("--key-file")) return Usage("serve needs --db and --key-file");
     std::ifstream keyFile(options["--key-file"], std::ios::binary);
@@ -73,6 +112,11 @@ int Serve(std::map<std::string, std::string>& options) {
     if (!keyFile || key.empty()) {
         std::cerr << "railhop-collector: no secret key in " << options["--key-file"] << '\n';
         return 1;
+    }
+    struct stat keyStat{};
+    if (::stat(options["--key-file"].c_str(), &keyStat) == 0 && (keyStat.st_mode & 077) != 0) {
+        std::cerr << "railhop-collector: warning: " << options["--key-file"]
+                  << " can be read by other users; chmod 600 it\n";
     }
     int port = 8765;
     if (options.count("--port")) {
@@ -105,10 +149,19 @@ int Serve(std::map<std::string, std::string>& options) {
     sigaddset(&stopSignals, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
-    rh::collector::CollectorServer server(service);
-    const int bound = server.Start(host, port);
+    rh::collector::HttpServer::Options serving;
+    if (options.count("--threads")) {
+        try {
+            serving.workers = std::stoi(options["--threads"]);
+        } catch (const std::exception&) {
+            return Usage("--threads needs a number");
+        }
+        if (serving.workers < 1 || serving.workers > 256) return Usage("--threads takes 1 to 256");
+    }
+    rh::collector::CollectorServer server(service, serving);
+    const int bound = server.Start(host, port, error);
     if (bound == 0) {
-        std::cerr << "railhop-collector: cannot listen on " << host << ':' << port << '\n';
+        std::cerr << "railhop-collector: " << error << '\n';
         return 1;
     }
     std::cout << "railhop-collector: listening on http://" << host << ':' << bound << std::endl;
@@ -129,5 +182,6 @@ int main(int argc, char** argv) {
     if (!ParseOptions(argc, argv, options, problem)) return Usage(problem);
     if (command == "serve") return Serve(options);
     if (command == "report") return Report(options);
+    if (command == "keygen") return Keygen(options);
     return Usage("unknown command " + command);
 }

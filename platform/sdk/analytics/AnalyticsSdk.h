@@ -9,7 +9,8 @@
 // reachable frame that asks for it, it takes the queued events between frames while up and reachable,
 // and the driver's `remote` commands stand in for the service's remote configuration.
 //
-// Transcript lines, one for each call as the SDK received it (texts bare when they are one plain word,
+// Transcript lines, one for each call as the SDK received it, an event's line written once the event is
+// committed (texts bare when they are one plain word,
 // otherwise JSON-quoted; parameter maps as JSON objects in their order):
 //   A init                                          Initialize() that starts an attempt
 //   A custom Play_Pressed                           CustomEvent(name)
@@ -33,7 +34,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/sdk/SdkHost.h"
+#include "platform/engine/SdkHost.h"
 #include "platform/sdk/analytics/AnalyticsSettings.h"
 #include "platform/sdk/analytics/EventText.h"
 
@@ -61,7 +62,8 @@ public:
     void CustomEvent(std::string_view name);
     void CustomEvent(std::string_view name, const EventParameters& parameters);
     void ProgressionEvent(ProgressionStatus status, std::string_view environment, std::string_view stage);
-    void AdEvent(AdType type, std::string_view location, std::string_view identifier, std::string_view provider);
+    void AdEvent(AdType type, std::string_view location, std::string_view identifier,
+                 std::string_view provider);
 
     // Asks the service for the remote configuration. When it arrives the values are cached and onUpdated
     // runs once, on the main thread between frames. No answer (offline, the service silent, a malformed

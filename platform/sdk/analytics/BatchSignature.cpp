@@ -30,4 +30,24 @@ bool VerifyBodySignature(std::string_view key, std::string_view body, std::strin
     return header.size() == expected.size() && CRYPTO_memcmp(header.data(), expected.data(), expected.size()) == 0;
 }
 
+namespace {
+std::string AnswerText(std::string_view requestBody, std::string_view answerBody) {
+    std::string text;
+    text.reserve(requestBody.size() + 1 + answerBody.size());
+    text += requestBody;
+    text += '\n';
+    text += answerBody;
+    return text;
+}
+}  // namespace
+
+std::string SignAnswer(std::string_view key, std::string_view requestBody, std::string_view answerBody) {
+    return SignBody(key, AnswerText(requestBody, answerBody));
+}
+
+bool VerifyAnswerSignature(std::string_view key, std::string_view requestBody, std::string_view answerBody,
+                           std::string_view header) {
+    return VerifyBodySignature(key, AnswerText(requestBody, answerBody), header);
+}
+
 }  // namespace rh::sdk

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <nlohmann/json.hpp>
+#include <random>
 
 #include "platform/sdk/analytics/BatchSignature.h"
 #include "platform/sdk/analytics/EventQueue.h"
@@ -39,9 +40,12 @@ struct HttpResult {
     int status = 0;  // 0: no answer
     std::string body;
     std::string error;
+    std::string signature;  // the answer's signature header
 
     bool Success() const { return status >= 200 && status < 300; }
-    bool Refused() const { return status >= 400 && status < 500; }
+    // The collector judged the batch itself bad: sending it again cannot help. Everything else (its own
+    // faults, a wrong key or clock, a time-out, a request to slow down) is kept for a later try.
+    bool Refused() const { return status == 400 || status == 413 || status == 422; }
     std::string Describe() const { return status ? "HTTP " + std::to_string(status) : error; }
 };
 
@@ -64,11 +68,11 @@ public:
     }
 
     HttpResult Post(const char* path, const std::string& body) {
-        if (!client_->is_valid()) return {0, {}, "invalid collector address"};
+        if (!client_->is_valid()) return {0, {}, "invalid collector address", {}};
         const httplib::Headers headers{{wire::kSignatureHeader, SignBody(key_, body)}};
         auto answer = client_->Post((prefix_ + path).c_str(), headers, body, "application/json");
-        if (!answer) return {0, {}, "no answer: " + httplib::to_string(answer.error())};
-        return {answer->status, answer->body, {}};
+        if (!answer) return {0, {}, "no answer: " + httplib::to_string(answer.error()), {}};
+        return {answer->status, answer->body, {}, answer->get_header_value(wire::kSignatureHeader)};
     }
 
 private:
@@ -76,6 +80,15 @@ private:
     std::string prefix_;
     std::unique_ptr<httplib::Client> client_;
 };
+
+// A fresh random text for each configuration request, so an old signed answer cannot be played again.
+std::string Nonce() {
+    static thread_local std::mt19937_64 random{std::random_device{}()};
+    char text[33];
+    std::snprintf(text, sizeof text, "%016llx%016llx", static_cast<unsigned long long>(random()),
+                  static_cast<unsigned long long>(random()));
+    return text;
+}
 
 // The collector answers an object of texts; anything else is malformed and changes nothing.
 bool ParseConfig(const std::string& body, std::map<std::string, std::string>& values, std::string& error) {
@@ -154,8 +167,15 @@ void UploadWorker::Run() {
         const auto now = Clock::now();
         const auto later = now + Seconds(options_.batchInterval);
         if (!host_.InternetReachable() || queued_->load() <= 0) return later;
-        const auto batch = queue->Oldest(options_.batchMax);
+        auto batch = queue->Oldest(options_.batchMax);
         if (batch.empty()) return later;
+        // A batch also stays well within the collector's body limit when events carry long texts.
+        std::size_t bytes = 0, fits = 0;
+        while (fits < batch.size() && (fits == 0 || bytes + batch[fits].body.size() <= wire::kMaxBatchBytes)) {
+            bytes += batch[fits++].body.size() + 1;
+        }
+        const bool more = fits < batch.size() || static_cast<int>(batch.size()) == options_.batchMax;
+        batch.resize(fits);
 
         std::string body = "{\"user\":";
         AppendJsonString(body, options_.userId);
@@ -175,7 +195,7 @@ void UploadWorker::Run() {
                 postError("Analytics: the collector refused a batch of " + count + " events (" + result.Describe() +
                           "), dropped it");
             }
-            return static_cast<int>(batch.size()) == options_.batchMax ? now : later;
+            return more ? now : later;
         }
         ++failures;
         const double wait =
@@ -206,11 +226,15 @@ void UploadWorker::Run() {
         }
         std::string body = "{\"user\":";
         AppendJsonString(body, options_.userId);
+        body += ",\"nonce\":";
+        AppendJsonString(body, Nonce());
         body += '}';
         const HttpResult result = link.Post(wire::kConfigPath, body);
         Answer config;
         if (!result.Success()) {
             config.error = result.Describe();
+        } else if (!VerifyAnswerSignature(options_.secretKey, body, result.body, result.signature)) {
+            config.error = result.signature.empty() ? "the answer is not signed" : "the answer's signature is wrong";
         } else if (!ParseConfig(result.body, config.values, config.error)) {
             config.error = "malformed answer: " + config.error;
         } else {

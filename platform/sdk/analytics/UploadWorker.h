@@ -14,7 +14,7 @@
 #include <string>
 #include <thread>
 
-#include "platform/sdk/SdkHost.h"
+#include "platform/engine/SdkHost.h"
 
 namespace rh::sdk {
 

@@ -267,7 +267,7 @@ bool ConsentSdk::Core::Command(const std::vector<std::string>& args, std::string
             latency = *s;
             return true;
         }
-        error = "consent latency: expected seconds, got '" + args[1] + "'";
+        error = "consent latency: expected " + SecondsRange() + ", got '" + args[1] + "'";
         return false;
     }
     if (verb == "testdevice" && args.size() == 2) {

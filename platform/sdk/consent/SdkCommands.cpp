@@ -44,10 +44,12 @@ std::string JoinWords(const std::vector<std::string>& words, std::size_t first) 
 std::optional<double> ParseSeconds(const std::string& word) {
     double value = 0;
     const auto [end, ec] = std::from_chars(word.data(), word.data() + word.size(), value);
-    if (ec != std::errc() || end != word.data() + word.size() || !std::isfinite(value) || value < 0)
+    if (ec != std::errc() || end != word.data() + word.size() || !(value >= 0 && value <= kMaxSettingSeconds))
         return std::nullopt;
     return value;
 }
+
+std::string SecondsRange() { return "seconds from 0 to " + std::to_string(static_cast<int>(kMaxSettingSeconds)); }
 
 std::optional<int> ParseInt(const std::string& word) {
     int value = 0;
