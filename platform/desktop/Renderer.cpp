@@ -238,7 +238,7 @@ std::unique_ptr<Renderer> Renderer::Create(const RendererSettings& settings, std
     }
     if (!impl->fade.Build("fade", shaders::kFullscreenVertex, shaders::kFadeFragment, error)) return nullptr;
     if (!impl->meshes.Init(error) || !impl->effects.Init(error)) return nullptr;
-    if (!impl->ui.Init(settings.fontFile, error)) return nullptr;
+    if (!impl->ui.Init(settings.fontFile, settings.fallbackFontFile, error)) return nullptr;
     glGenVertexArrays(1, &impl->emptyVao);
     glGenQueries(static_cast<GLsizei>(impl->timers.size()), impl->timers.data());
     return std::unique_ptr<Renderer>(new Renderer(std::move(impl)));
