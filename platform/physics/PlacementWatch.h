@@ -14,13 +14,14 @@
 #include <vector>
 
 #include "platform/engine/GameObject.h"
+#include "platform/engine/Compat.h"
 
 namespace rh {
 
 // The bits in which two floats differ; or-ing these over many fields and testing once is cheaper than a
 // float compare (and its branch) per field. The same bits make the same placement.
 inline std::uint32_t BitsApart(float a, float b) {
-    return std::bit_cast<std::uint32_t>(a) ^ std::bit_cast<std::uint32_t>(b);
+    return BitCast<std::uint32_t>(a) ^ BitCast<std::uint32_t>(b);
 }
 inline std::uint32_t BitsApart(const glm::vec3& a, const glm::vec3& b) {
     return BitsApart(a.x, b.x) | BitsApart(a.y, b.y) | BitsApart(a.z, b.z);
