@@ -24,6 +24,9 @@ void SyncOwnObject(World& m, ColliderEntry& e) {
         BuildOwnObject(m, e, false);
         return;
     }
+    // Most moves only slide the object: its basis stays as it is.
+    const bool slid = at.rotation == e.placed.rotation && at.scale == e.placed.scale &&
+                      c.center.value() == e.center && key == e.key;
     e.placed = at;
     e.center = c.center;
     if (!(key == e.key)) {
@@ -31,7 +34,12 @@ void SyncOwnObject(World& m, ColliderEntry& e) {
         e.shape = MakeShape(key);
         e.object->setCollisionShape(e.shape.get());
     }
-    e.object->setWorldTransform(PlacedTransform(e));
+    if (slid) {
+        const glm::vec3 offset = e.center == glm::vec3(0.0f) ? e.center : at.rotation * (e.center * at.scale);
+        e.object->getWorldTransform().setOrigin(ToBt(at.position + offset));
+    } else {
+        e.object->setWorldTransform(PlacedTransform(e));
+    }
     m.moved.push_back(e.object.get());
 }
 
