@@ -10,6 +10,7 @@
 #include "platform/engine/AppServices.h"
 #include "platform/engine/Audio.h"
 #include "platform/engine/Host.h"
+#include "platform/engine/PlayerPrefs.h"
 #include "platform/engine/Rendering.h"
 #include "platform/engine/Service.h"
 #include "platform/engine/Ui.h"
@@ -159,7 +160,10 @@ bool Client::Frame() {
 
     if (!minimised_) {
         CollectFrame(engine, frame_);
+        // The game's own UI moves; the SDK overlays and the stick that Decorate adds do not.
+        uiMotion_.Apply(frame_, host_.RealTime());
         controls_->Decorate(frame_);
+        ApplyQuality();
         renderer_->Draw(frame_, window_->Width(), window_->Height());
         TakeDueShots();
         window_->SwapBuffers();
@@ -182,6 +186,24 @@ bool Client::Frame() {
     return true;
 }
 
+void Client::ApplyQuality() {
+    if (!host_.engine().hasStore()) return;  // Medium, as the renderer starts
+    int stored = PlayerPrefs::GetInt(kQualityKey);
+    // The first run plays at Medium and measures the frames of play, then keeps the level it chose.
+    if (stored == 0 && frame_.has3D && host_.inForeground() && !minimised_) {
+        const RenderStats& st = renderer_->Stats();
+        const double cost = times_.engine + times_.physics + std::max(st.drawMs, st.gpuMs);
+        if (times_.total > 0 && probe_.Add(cost)) {
+            const Quality chosen = probe_.Choice();
+            stored = static_cast<int>(chosen);
+            PlayerPrefs::SetInt(kQualityKey, stored);
+            static const char* names[] = {"", "Low", "Medium", "High"};
+            host_.engine().LogInfo(std::string("Quality: ") + names[stored] + " for this machine");
+        }
+    }
+    renderer_->SetQuality(QualityFromStored(stored));
+}
+
 void Client::AddCommands(CommandTable& table) {
     table.AddCommand("window", [this](const std::vector<std::string>& args, std::string& error) {
         return WindowCommand(args, error);
@@ -193,6 +215,7 @@ void Client::AddCommands(CommandTable& table) {
 // window touch down|up|move FINGER X Y
 // window focus lost|gained | window minimise | window restore | window close
 // window size WIDTH HEIGHT
+// window shot FILE
 bool Client::WindowCommand(const std::vector<std::string>& args, std::string& error) {
     auto phase = [](const std::string& word, InputEventType& out) {
         if (word == "down")
@@ -239,6 +262,11 @@ bool Client::WindowCommand(const std::vector<std::string>& args, std::string& er
                                                      : InputEventType::Quit);
         return true;
     }
+    // A screenshot of the next frame drawn, for tours of the screens.
+    if (what == "shot" && args.size() == 2) {
+        ScreenshotAt(host_.RealTime(), args[1]);
+        return true;
+    }
     float w = 0, h = 0;
     if (what == "size" && args.size() == 3 && ParseFloat(args[1], w) && ParseFloat(args[2], h) && w >= 1 &&
         h >= 1) {
@@ -249,7 +277,7 @@ bool Client::WindowCommand(const std::vector<std::string>& args, std::string& er
     error =
         "window key down|up KEY | mouse down|up|move X Y | touch down|up|move FINGER X Y | focus lost|gained "
         "| "
-        "minimise | restore | close | size W H";
+        "minimise | restore | close | size W H | shot FILE";
     return false;
 }
 

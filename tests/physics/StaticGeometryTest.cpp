@@ -16,6 +16,8 @@ struct Change {
     float rayX;
     float top;  // the height a ray straight down at rayX meets, or NAN for none
 };
+// How ctest and failure messages name a case (instead of the bytes of the struct).
+void PrintTo(const Change& c, std::ostream* os) { *os << c.name; }
 
 class StaticGeometry : public PhysicsTest, public ::testing::WithParamInterface<Change> {};
 
