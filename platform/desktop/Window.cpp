@@ -133,9 +133,11 @@ void Window::Translate(const SDL_Event& e) {
         ev.y = y;
         ev.pointer = id;
     };
-    auto key = [&](bool down, std::string name) {
+    auto key = [&](bool down, std::string name, bool fromPad = false) {
         if (name.empty()) return;
-        push(down ? InputEventType::KeyDown : InputEventType::KeyUp).key = std::move(name);
+        InputEvent& pushed = push(down ? InputEventType::KeyDown : InputEventType::KeyUp);
+        pushed.key = std::move(name);
+        pushed.fromPad = fromPad;
     };
 
     switch (e.type) {
@@ -216,7 +218,8 @@ void Window::Translate(const SDL_Event& e) {
         case SDL_CONTROLLERBUTTONUP:
             key(e.type == SDL_CONTROLLERBUTTONDOWN,
                 GameKeyForControllerButton(SDL_GameControllerGetStringForButton(
-                    static_cast<SDL_GameControllerButton>(e.cbutton.button))));
+                    static_cast<SDL_GameControllerButton>(e.cbutton.button))),
+                true);
             break;
         case SDL_CONTROLLERAXISMOTION: {
             auto it = std::find_if(controllers_.begin(), controllers_.end(),
