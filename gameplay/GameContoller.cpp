@@ -16,6 +16,7 @@ void GameContoller::Bind(rh::Binder<GameContoller>& b) {
     b.Field("popups", &GameContoller::popups)
         .Field("GamePlayUI", &GameContoller::GamePlayUI)
         .Field("JumpTrail", &GameContoller::JumpTrail)
+        .Field("DerailNotice", &GameContoller::DerailNotice)
         .Field("ActionBtn", &GameContoller::ActionBtn)
         .Field("SprintBtn", &GameContoller::SprintBtn)
         .Field("PauseBtn", &GameContoller::PauseBtn)

@@ -37,9 +37,12 @@ public:
     std::string Alive;
     std::string Dead;
     rh::Ref<rh::GameObject> InGameAds;
+    // Shown after the respawn that follows a derailed trolley: it offers the replay that brings it back.
+    rh::Ref<rh::GameObject> DerailNotice;
 
 private:
     bool LifesUse = false;
+    bool derailed_ = false;
 
 public:
     bool TestMode = false;
@@ -68,6 +71,8 @@ public:
     void RewardGiven();
     void RespawnAfterAd();
     void RewardedFailed();
+    // A trolley of the level left its path; the next respawn shows the notice.
+    void TrolleyDerailed() { derailed_ = true; }
 
     // Panel buttons and the ways out.
     void BtnPause();

@@ -98,6 +98,7 @@ void GameContoller::RespawnCharacter() {
 void GameContoller::RespawnAfterAd() {
     if (auto* fade = FadeOutAfterCamera->GetComponent<rh::Animator>()) fade->Play("FadeOut");
     MoveCharacterToStartPoint();
+    if (derailed_ && DerailNotice) DerailNotice->SetActive(true);
 }
 
 void GameContoller::WatchAd() {

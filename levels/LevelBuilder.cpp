@@ -223,7 +223,8 @@ private:
         json controller{{"name", ride}};
         controller["components"] = {Component("TrollyContoller", {{"Player", Ref("Character")},
                                                                   {"PlayerCamera", Ref("CameraInGame")},
-                                                                  {"Trolley", Ref(trolley)}})};
+                                                                  {"Trolley", Ref(trolley)},
+                                                                  {"HopButton", Ref(hop)}})};
         kids.push_back(controller);
     }
 
