@@ -36,6 +36,8 @@ void GameContoller::LevelWin() {
     rig::MakeBodyKinematic(*Character);
     rig::PlayIdle(*Character);
     rig::DisableInput(*Character);
+    // The confetti bursts around the rider, where the victory shot looks.
+    GamewinParticles->transform.SetPosition(Character->transform.position() + glm::vec3(0.0f, 1.2f, 0.0f));
     GamewinParticles->SetActive(true);
     outlets::LevelCompleted(LevelText(gm.CurrentLevel));
     Invoke("LevelWinPopUP", 5.0);
