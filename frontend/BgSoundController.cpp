@@ -1,6 +1,7 @@
 #include "frontend/BgSoundController.h"
 
 #include "platform/engine/Engine.h"
+#include "state/GameManager.h"
 
 RH_REGISTER(BgSoundController);
 
@@ -41,7 +42,8 @@ void BgSoundController::NormalBgMusic() { Switch(1, 0.7f); }
 
 rh::Routine BgSoundController::IntroMusic() {
     audioSource->clip = clips[0];
-    audioSource->SetVolume(0.85f);
+    // Music switched off silences the intro too, as it does every other tune.
+    audioSource->SetVolume(GameManager::Instance().isMusic ? 0.85f : 0.0f);
     audioSource->Play();
     co_await rh::WaitForSecondsRealtime{12.6};
     audioSource->clip = clips[1];

@@ -17,6 +17,8 @@ void GameContoller::Bind(rh::Binder<GameContoller>& b) {
         .Field("GamePlayUI", &GameContoller::GamePlayUI)
         .Field("JumpTrail", &GameContoller::JumpTrail)
         .Field("DerailNotice", &GameContoller::DerailNotice)
+        .Field("PickupSound", &GameContoller::PickupSound)
+        .Field("TrolleySound", &GameContoller::TrolleySound)
         .Field("ActionBtn", &GameContoller::ActionBtn)
         .Field("SprintBtn", &GameContoller::SprintBtn)
         .Field("PauseBtn", &GameContoller::PauseBtn)

@@ -53,6 +53,8 @@ public:
     rh::Ref<rh::AudioSource> GameWinSound;
     rh::Ref<rh::AudioSource> OkBtnSound;
     rh::Ref<rh::AudioSource> CheckpointSound;
+    rh::Ref<rh::AudioSource> PickupSound;   // a health pickup taken
+    rh::Ref<rh::AudioSource> TrolleySound;  // the ride's rumble, a loop while the trolley rolls
     int FallCount = 0;
 
     static inline rh::Ref<GameContoller> Instance;

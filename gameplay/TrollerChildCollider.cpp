@@ -4,6 +4,7 @@
 #include "gameplay/GameContoller.h"
 #include "platform/engine/Engine.h"
 #include "platform/motion/PathFollower.h"
+#include "state/GameManager.h"
 
 RH_REGISTER(TrollerChildCollider);
 
@@ -36,10 +37,13 @@ void TrollerChildCollider::OnContactExit(rh::GameObject& other) {
     Player->SetParent(nullptr);
     GameContoller& controller = *GameContoller::Instance;
     controller.JumpTrail->SetActive(false);
+    if (controller.TrolleySound) controller.TrolleySound->Stop();
     controller.ActionBtn->SetActive(false);
     controller.SprintBtn->SetActive(false);
 }
 
 void TrollerChildCollider::StartMove() {
     if (rh::PathFollower* follower = rh::PathFollower::Current()) follower->StartMoving();
+    GameContoller& controller = *GameContoller::Instance;
+    if (GameManager::Instance().isSound && controller.TrolleySound) controller.TrolleySound->Play();
 }

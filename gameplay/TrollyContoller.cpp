@@ -76,6 +76,7 @@ void TrollyContoller::JumpStartWayPoint() {
     // how to ride again once the rider is back.
     if (auto* offer = Trolley->GetComponent<PlayerTrigger>()) rh::Destroy(offer);
     if (HopButton) HopButton->SetActive(false);
+    if (GameContoller::Instance && GameContoller::Instance->TrolleySound) GameContoller::Instance->TrolleySound->Stop();
     if (GameContoller::Instance) GameContoller::Instance->TrolleyDerailed();
 }
 
@@ -84,4 +85,7 @@ void TrollyContoller::JumpEndPoint() {
     falling = false;
 }
 
-void TrollyContoller::lastPoint() { GameContoller::Instance->JumpTrail->SetActive(false); }
+void TrollyContoller::lastPoint() {
+    GameContoller::Instance->JumpTrail->SetActive(false);
+    if (GameContoller::Instance->TrolleySound) GameContoller::Instance->TrolleySound->Stop();
+}
