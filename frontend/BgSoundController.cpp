@@ -10,7 +10,9 @@ void BgSoundController::Bind(rh::Binder<BgSoundController>& b) {
         .Field("introOnStart", &BgSoundController::introOnStart)
         .Op("GamplayBGMusic", &BgSoundController::GamplayBGMusic)
         .Op("NormalBgMusic", &BgSoundController::NormalBgMusic)
-        .Op("IntroMusic", &BgSoundController::IntroMusic);
+        .Op("IntroMusic", &BgSoundController::IntroMusic)
+        .Op("LevelMusic", &BgSoundController::LevelMusic)
+        .Op("MenuMusic", &BgSoundController::MenuMusic);
 }
 
 void BgSoundController::Awake() {
@@ -37,6 +39,27 @@ void BgSoundController::Switch(long clip, float volume) {
 }
 
 void BgSoundController::GamplayBGMusic() { Switch(2, 0.33f); }
+
+namespace {
+void Loop(rh::AudioSource* source, const rh::List<std::string>& clips, size_t index) {
+    if (source == nullptr || index >= clips.size()) return;
+    if (source->clip == clips[index] && source->isPlaying()) return;
+    source->clip = clips[index];
+    source->loop = true;
+    source->Play();
+}
+}  // namespace
+
+void BgSoundController::LevelMusic() {
+    if (!audioSource) audioSource = GetComponent<rh::AudioSource>();
+    Loop(audioSource.get(), clips, 2);
+}
+
+void BgSoundController::MenuMusic() {
+    if (!audioSource) audioSource = GetComponent<rh::AudioSource>();
+    // Only back from a level: the intro hands over to the menu music by itself.
+    if (audioSource && clips.size() > 2 && audioSource->clip == clips[2]) Loop(audioSource.get(), clips, 1);
+}
 
 void BgSoundController::NormalBgMusic() { Switch(1, 0.7f); }
 

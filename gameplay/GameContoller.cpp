@@ -103,6 +103,11 @@ void GameContoller::Awake() {
 
 void GameContoller::Start() {
     if (levelMissing_) return;
+    // The level's own music loop, where the music player on "BG_Sound" has one (it lives in the front
+    // end, so it is reached by its bound operation).
+    if (rh::GameObject* bg = gameObject().engine().Find("BG_Sound"))
+        if (const rh::TypeInfo* type = rh::Registry::Get().Find("BgSoundController"))
+            if (rh::Component* music = bg->GetComponent(*type)) rh::CallBinding({music, "LevelMusic", {}});
     const int level = GameManager::Instance().CurrentLevel;
     if (outlets::HasAdManager()) FallCount = 0;
     InGameAds->SetActive(true);
