@@ -6,8 +6,11 @@
 #include "platform/engine/AppServices.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
+#include "platform/engine/PlayerPrefs.h"
 #include "platform/engine/Registry.h"
+#include "platform/engine/Ui.h"
 #include "platform/sdk/ads/AppOpenAd.h"
+#include "platform/sdk/ads/BannerFrame.h"
 #include "platform/sdk/ads/BannerView.h"
 #include "platform/sdk/ads/InterstitialAd.h"
 #include "platform/sdk/ads/MobileAds.h"
@@ -40,6 +43,9 @@ void Guarded(F&& steps) {
     }
 }
 
+// Seconds played since the first launch, before this run: what the grace lever counts.
+constexpr const char* kPlayedSecondsKey = "AdPlayedSeconds";
+
 std::string ErrorText(const std::optional<LoadAdError>& error) {
     return error ? error->GetMessage() : std::string();
 }
@@ -52,6 +58,10 @@ void DestroyBanner(std::shared_ptr<BannerView>& view) {
 
 }  // namespace
 
+namespace {
+AdSize SlotSize(AdSizes type) { return type == AdSizes::Banner ? AdSize::Banner() : AdSize::SmartBanner(); }
+}  // namespace
+
 // ---- creation and start-up
 
 void TavroAdsNetwork::Awake() {
@@ -61,6 +71,39 @@ void TavroAdsNetwork::Awake() {
         return;
     }
     instance = this;
+    sessionStart_ = rh::Time::realtimeSinceStartup();
+    if (rh::Engine::Get().hasStore()) playedBefore_ = std::max(0.0f, rh::PlayerPrefs::GetFloat(kPlayedSecondsKey));
+    KeepBannerSlotsClear();
+}
+
+void TavroAdsNetwork::OnDestroy() {
+    if (instance.get() != this) return;
+    for (const char* slot : {kSlotRight, kSlotLeft, kSlotCustom}) gameObject().engine().ui().SetKeepOut(slot, {});
+}
+
+// The game's controls keep clear of every banner slot a screen may show with them, at the slot's size and
+// anchor, whether or not its banner has loaded yet: a control must not move when an ad arrives.
+void TavroAdsNetwork::KeepBannerSlotsClear() {
+    using Slot = std::pair<AdSize, AdPosition> (*)(const TavroAdsNetwork&);
+    auto rule = [self = Ref<TavroAdsNetwork>(this)](Slot slot) {
+        return [self, slot](int w, int h) -> std::optional<rh::UiRect> {
+            const TavroAdsNetwork* m = self.get();
+            if (m == nullptr) return std::nullopt;
+            const auto [size, anchor] = slot(*m);
+            const auto r = BannerFrame(size, anchor, static_cast<float>(w), static_cast<float>(h));
+            return rh::UiRect{r.x, r.y, r.w, r.h};
+        };
+    };
+    auto& ui = gameObject().engine().ui();
+    ui.SetKeepOut(kSlotRight, rule([](const TavroAdsNetwork& m) {
+        return std::pair{SlotSize(m._bannerType), m._bannerPositionRight};
+    }));
+    ui.SetKeepOut(kSlotLeft, rule([](const TavroAdsNetwork& m) {
+        return std::pair{SlotSize(m._bannerType), m._bannerPositionLeft};
+    }));
+    ui.SetKeepOut(kSlotCustom, rule([](const TavroAdsNetwork& m) {
+        return std::pair{AdSize::MediumRectangle(), m._customBannerPosition};
+    }));
 }
 
 void TavroAdsNetwork::Start() {
@@ -130,7 +173,6 @@ std::shared_ptr<BannerView> CreateBanner(TavroAdsNetwork& manager, const std::st
     return view;
 }
 
-AdSize SlotSize(AdSizes type) { return type == AdSizes::Banner ? AdSize::Banner() : AdSize::SmartBanner(); }
 
 void BannerLoaded(BannerStatus status, BannerView* view, TavroAdsNetwork& manager, LoadedHandler show) {
     if (status != BannerStatus::Hide)
@@ -225,12 +267,16 @@ void TavroAdsNetwork::RemoveBannerLeft() { RemoveBanner(bannerViewLeft); }
 
 // ---- interstitials
 
-void TavroAdsNetwork::ShowInterstitial(std::string adLocation) {
-    if (!PellowConnection::instance->returnInterstitial()) return;
+bool TavroAdsNetwork::ShowInterstitial(std::string adLocation) {
+    if (!PellowConnection::instance->returnInterstitial()) return false;
+    if (!PacingAllows(ads::FullScreenKind::Interstitial, "the interstitial \"" + adLocation + "\"")) return false;
+    bool shown = false;
     Guarded([&] {
         if (interstitial1 && interstitial1->CanShowAd()) {
             CheckinterstitialStatus(interstitial1);
             interstitial1->Show();
+            pacing_.Shown(SessionSeconds());
+            shown = true;
             PellowAnalytics::instance->IntersititalAdmobShown(adLocation);
             return;
         }
@@ -238,6 +284,7 @@ void TavroAdsNetwork::ShowInterstitial(std::string adLocation) {
             isAdClosed = true;
             // Reported once the fallback network says the show started, not before.
             orvelInterstitialLocation_ = adLocation;
+            shown = true;
             OrvelAds::Show(InterstitialPlacementId, this);
         } else {
             Debug::Log("No Interstital was Loaded");
@@ -245,6 +292,7 @@ void TavroAdsNetwork::ShowInterstitial(std::string adLocation) {
         }
         RequestInterstitial1();
     });
+    return shown;
 }
 
 void TavroAdsNetwork::CheckinterstitialStatus(const std::shared_ptr<InterstitialAd>& interstitial) {
@@ -330,6 +378,7 @@ void TavroAdsNetwork::OnOrvelAdsShowFailure(const std::string& placementId, Orve
 void TavroAdsNetwork::OnOrvelAdsShowStart(const std::string& placementId) {
     isAdRunning = true;
     Debug::Log("OrvelAds OnOrvelAdsShowStart");
+    if (placementId == InterstitialPlacementId) pacing_.Shown(SessionSeconds());
     if (placementId == InterstitialPlacementId && orvelInterstitialLocation_) {
         const std::string location = std::exchange(orvelInterstitialLocation_, std::nullopt).value();
         PellowAnalytics::instance->IntersititalOrvelShown(location);
@@ -478,15 +527,18 @@ void TavroAdsNetwork::RewardFailed() {
 
 // ---- app-open ads
 
-void TavroAdsNetwork::ShowAppOpenAd() {
-    if (!PellowConnection::instance->returnOpenApp()) return;
+bool TavroAdsNetwork::ShowAppOpenAd() {
+    if (!PellowConnection::instance->returnOpenApp()) return false;
+    if (!PacingAllows(ads::FullScreenKind::AppOpen, "the app-open ad")) return false;
     if (appOpenAd && appOpenAd->CanShowAd()) {
         appOpenAd->Show();
+        pacing_.Shown(SessionSeconds());
         PellowAnalytics::instance->OpenAppAdmobShown();
-        return;
+        return true;
     }
     Debug::Log("App open ad is not ready yet.");
     LoadAppOpenAd();
+    return false;
 }
 
 void TavroAdsNetwork::LoadAppOpenAd() {
@@ -517,9 +569,34 @@ void TavroAdsNetwork::RegisterEventHandlers(const std::shared_ptr<AppOpenAd>& ad
                                          }});
 }
 
+// ---- pacing
+
+double TavroAdsNetwork::SessionSeconds() const { return rh::Time::realtimeSinceStartup() - sessionStart_; }
+
+double TavroAdsNetwork::InstallSeconds() const { return playedBefore_ + SessionSeconds(); }
+
+bool TavroAdsNetwork::PacingAllows(ads::FullScreenKind kind, const std::string& what) {
+    const AdPacingValues levers = PellowConnection::instance->returnAdPacing();
+    if (levers == AdPacingValues{}) return true;
+    const auto reason = pacing_.HoldBack(levers, kind, SessionSeconds(), InstallSeconds());
+    if (!reason) return true;
+    Debug::Log("Ad pacing held back " + what + ": " + *reason);
+    return false;
+}
+
+void TavroAdsNetwork::StorePlayedSeconds() {
+    if (!rh::Engine::Get().hasStore()) return;
+    rh::PlayerPrefs::SetFloat(kPlayedSecondsKey, static_cast<float>(InstallSeconds()));
+}
+
+void TavroAdsNetwork::OnApplicationQuit() {
+    if (instance == this) StorePlayedSeconds();
+}
+
 // The return to the foreground offers an app-open ad, unless it is the return from another full-screen ad.
 void TavroAdsNetwork::OnApplicationPause(bool paused) {
     if (instance != this) return;
+    if (paused) StorePlayedSeconds();
     if (!AppOpenRequired) return;
     if (paused) return;
     if (isAdRunning) return;

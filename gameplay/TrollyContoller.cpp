@@ -3,6 +3,7 @@
 #include "gameplay/GameContoller.h"
 #include "gameplay/TrollerChildCollider.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/Registry.h"
 #include "platform/motion/PathFollower.h"
 #include "platform/motion/Tween.h"
 #include "platform/physics/Rigidbody.h"
@@ -28,7 +29,7 @@ void TrollyContoller::Jump(bool As) {
     CanJumpAgain = false;
     rh::Transform& body = Body();
     rh::Ref<TrollyContoller> self(this);
-    rh::tween::LocalMoveY(body, body.localPosition.y + 500.0f, 1.0f)
+    rh::tween::LocalMoveY(body, body.localPosition().y + 500.0f, 1.0f)
         .SetEase(rh::Ease::Linear)
         .SetSnapping(false)
         .OnComplete([self] {
@@ -40,7 +41,7 @@ void TrollyContoller::Jump(bool As) {
 void TrollyContoller::Rise() {
     rh::Transform& body = Body();
     rh::Ref<TrollyContoller> self(this);
-    rh::tween::LocalMoveY(body, body.localPosition.y - 500.0f, 1.0f)
+    rh::tween::LocalMoveY(body, body.localPosition().y - 500.0f, 1.0f)
         .SetEase(rh::Ease::Linear)
         .SetSnapping(false)
         .OnComplete([self] {

@@ -216,6 +216,7 @@ void Client::AddCommands(CommandTable& table) {
 // window touch down|up|move FINGER X Y
 // window focus lost|gained | window minimise | window restore | window close
 // window size WIDTH HEIGHT
+// window shot FILE
 bool Client::WindowCommand(const std::vector<std::string>& args, std::string& error) {
     auto phase = [](const std::string& word, InputEventType& out) {
         if (word == "down")
@@ -262,6 +263,11 @@ bool Client::WindowCommand(const std::vector<std::string>& args, std::string& er
                                                      : InputEventType::Quit);
         return true;
     }
+    // A screenshot of the next frame drawn, for tours of the screens.
+    if (what == "shot" && args.size() == 2) {
+        ScreenshotAt(host_.RealTime(), args[1]);
+        return true;
+    }
     float w = 0, h = 0;
     if (what == "size" && args.size() == 3 && ParseFloat(args[1], w) && ParseFloat(args[2], h) && w >= 1 &&
         h >= 1) {
@@ -272,7 +278,7 @@ bool Client::WindowCommand(const std::vector<std::string>& args, std::string& er
     error =
         "window key down|up KEY | mouse down|up|move X Y | touch down|up|move FINGER X Y | focus lost|gained "
         "| "
-        "minimise | restore | close | size W H";
+        "minimise | restore | close | size W H | shot FILE";
     return false;
 }
 

@@ -229,6 +229,7 @@ struct Renderer::Impl {
     }
 
     void BeginTimer() {
+#if !RH_GLES  // ES 3.0 has no timer queries (WebGL2 keeps them behind an extension): gpuMs stays -1
         GLuint& q = timers[timerIndex];
         if (timerPending[timerIndex]) {
             GLint ready = 0;
@@ -242,10 +243,13 @@ struct Renderer::Impl {
         // A query still unanswered after a full ring is simply reused.
         glBeginQuery(GL_TIME_ELAPSED, q);
         timerPending[timerIndex] = true;
+#endif
     }
 
     void EndTimer() {
+#if !RH_GLES
         glEndQuery(GL_TIME_ELAPSED);
+#endif
         timerIndex = (timerIndex + 1) % timers.size();
     }
 };

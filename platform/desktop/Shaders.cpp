@@ -391,6 +391,7 @@ float glyph(int g, vec2 q, out float shade) {
     if (g == 1) return length(q) - 0.95;
     if (g == 2) return abs(length(q) - 0.8) - 0.15;
     if (g == 3) return sdHeart(q * 0.62 + vec2(0.0, 0.55)) / 0.62;
+    if (g == 16) return abs(sdHeart(q * 0.62 + vec2(0.0, 0.55)) / 0.62) - 0.12;
     if (g == 4) return sdStar5(q + vec2(0.0, 0.1), 1.0, 0.45);
     if (g == 5) return sdTriangleUp(vec2(-q.y, q.x + 0.2), 0.72) - 0.08;
     if (g == 6) return min(sdBox(q - vec2(0.36, 0.0), vec2(0.2, 0.75), 0.08), sdBox(q + vec2(0.36, 0.0), vec2(0.2, 0.75), 0.08));

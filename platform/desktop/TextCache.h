@@ -1,7 +1,7 @@
 #pragma once
 // Texts rendered by SDL2_ttf into GL textures, kept while they are in use: a label that shows every frame
 // is rendered once. Internal to the renderer.
-#include <epoxy/gl.h>
+#include "platform/desktop/Gl.h"
 
 #include <cstdint>
 #include <string>

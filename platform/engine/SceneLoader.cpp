@@ -198,9 +198,21 @@ public:
         }
         resolver_.names[o->name].push_back(o);
         JsonSource self(e, at, resolver_);
-        if (auto p = self.Member("position")) ReadField(*p, o->transform.localPosition);
-        if (auto r = self.Member("rotation")) ReadField(*r, o->transform.localRotation);
-        if (auto s = self.Member("scale")) ReadField(*s, o->transform.localScale);
+        if (auto p = self.Member("position")) {
+            glm::vec3 v = o->transform.localPosition();
+            ReadField(*p, v);
+            o->transform.SetLocalPosition(v);
+        }
+        if (auto r = self.Member("rotation")) {
+            glm::quat q = o->transform.localRotation();
+            ReadField(*r, q);
+            o->transform.SetLocalRotation(q);
+        }
+        if (auto s = self.Member("scale")) {
+            glm::vec3 v = o->transform.localScale();
+            ReadField(*s, v);
+            o->transform.SetLocalScale(v);
+        }
         if (const JValue* comps = Find(e, "components")) {
             const Place compsAt = at.Member("components");
             if (!comps->IsArray()) throw ContentError(compsAt.Format() + ": expected a list");

@@ -4,7 +4,9 @@
 
 #include "platform/engine/Engine.h"
 #include "platform/engine/Input.h"
+#include "platform/engine/PlayerSettings.h"
 #include "platform/engine/RenderFrame.h"
+#include "platform/engine/Strings.h"
 
 namespace rh {
 
@@ -14,6 +16,7 @@ RH_REGISTER(Image);
 RH_REGISTER(Text);
 RH_REGISTER(Button);
 RH_REGISTER(Slider);
+RH_REGISTER(SafeArea);
 
 void Canvas::Bind(Binder<Canvas>& b) {
     b.Field("referenceResolution", &Canvas::referenceResolution).Field("sortingOrder", &Canvas::sortingOrder);
@@ -38,7 +41,17 @@ void Text::Bind(Binder<Text>& b) {
         .Field("alignment", &Text::alignment);
 }
 void Button::Bind(Binder<Button>& b) {
-    b.Field("interactable", &Button::interactable).Field("onClick", &Button::onClick).Op("Click", &Button::Click);
+    b.Field("interactable", &Button::interactable)
+        .Field("clickOnPress", &Button::clickOnPress)
+        .Field("onClick", &Button::onClick)
+        .Op("Click", &Button::Click);
+}
+void SafeArea::Bind(Binder<SafeArea>& b) { b.Field("avoid", &SafeArea::avoid).Field("margin", &SafeArea::margin); }
+void SafeArea::Awake() {
+    if (const auto* rt = GetComponent<RectTransform>()) {
+        rest_ = rt->anchoredPosition;
+        rested_ = true;
+    }
 }
 void Slider::Bind(Binder<Slider>& b) {
     b.Field("minValue", &Slider::minValue)
@@ -56,31 +69,87 @@ Canvas* CanvasOf(const GameObject& o) {
     return nullptr;
 }
 
-// The rectangle of an object in canvas units (bottom-left origin), through its parents.
-bool CanvasSpaceRect(const GameObject& o, glm::vec2& min, glm::vec2& size, const Canvas*& canvas) {
+struct CanvasRect {
+    glm::vec2 min{0}, size{0};  // canvas units, bottom-left origin
+    float scale = 1;            // how much larger than its canvas units the object is drawn
+};
+
+// The keep-out areas an element avoids, in canvas units (bottom-left origin).
+std::vector<CanvasRect> KeepOutsInCanvas(const UiSystem& ui, const SafeArea& area, float canvasScale) {
+    std::vector<CanvasRect> out;
+    const float screenH = static_cast<float>(ui.height());
+    for (const std::string& name : area.avoid) {
+        const auto r = ui.KeepOut(name);
+        if (!r || r->w <= 0 || r->h <= 0) continue;
+        out.push_back({{r->x / canvasScale, (screenH - r->y - r->h) / canvasScale},
+                       {r->w / canvasScale, r->h / canvasScale}});
+    }
+    return out;
+}
+
+// Moves and shrinks a rectangle so that it stays on the canvas and clear of the areas: an area in the
+// upper half bounds it from above, one in the lower half from below, where they share a column with it.
+void FitClear(CanvasRect& r, glm::vec2 pivot, glm::vec2 canvas, const std::vector<CanvasRect>& areas, float margin) {
+    if (r.size.x <= 0 || r.size.y <= 0) return;
+    float f = std::min(1.0f, std::max(0.0f, canvas.x - 2 * margin) / r.size.x);
+    r.min.x = std::clamp(r.min.x, 0.0f, std::max(0.0f, canvas.x - r.size.x));
+    float floor = 0, ceiling = canvas.y;
+    for (const CanvasRect& a : areas) {
+        const bool sameColumn = a.min.x < r.min.x + r.size.x + margin && r.min.x < a.min.x + a.size.x + margin;
+        if (!sameColumn) continue;
+        if (a.min.y + a.size.y * 0.5f >= canvas.y * 0.5f)
+            ceiling = std::min(ceiling, a.min.y - margin);
+        else
+            floor = std::max(floor, a.min.y + a.size.y + margin);
+    }
+    if (ceiling - floor < r.size.y) f = std::min(f, std::max(0.0f, ceiling - floor) / r.size.y);
+    if (f < 1) {
+        const glm::vec2 at = r.min + r.size * pivot;
+        r.size *= f;
+        r.min = at - r.size * pivot;
+        r.scale *= f;
+    }
+    if (r.min.y + r.size.y > ceiling) r.min.y = ceiling - r.size.y;
+    if (r.min.y < floor) r.min.y = floor;
+    r.min.x = std::clamp(r.min.x, 0.0f, std::max(0.0f, canvas.x - r.size.x));
+}
+
+// The rectangle of an object in canvas units, through its parents; false when not under a canvas.
+bool CanvasSpaceRect(const GameObject& o, CanvasRect& out, const Canvas*& canvas) {
     if (auto* c = o.GetComponent<Canvas>(); c && !(o.parent() && CanvasOf(*o.parent()))) {
         canvas = c;
         const float s = c->ScaleFactor();
         const UiSystem& ui = o.engine().ui();
-        min = {0, 0};
-        size = {ui.width() / s, ui.height() / s};
+        out = {{0, 0}, {ui.width() / s, ui.height() / s}, 1};
         return true;
     }
     if (!o.parent()) return false;
-    glm::vec2 pmin, psize;
-    if (!CanvasSpaceRect(*o.parent(), pmin, psize, canvas)) return false;
+    CanvasRect parent;
+    if (!CanvasSpaceRect(*o.parent(), parent, canvas)) return false;
     const RectTransform* rt = o.GetComponent<RectTransform>();
     if (!rt) {
-        min = pmin;
-        size = psize;
+        out = parent;
         return true;
     }
-    const glm::vec2 a0 = pmin + rt->anchorMin * psize;
-    const glm::vec2 a1 = pmin + rt->anchorMax * psize;
-    // The object's scale grows the rectangle about its pivot (a pulsing button), children with it.
-    size = ((a1 - a0) + rt->sizeDelta) * glm::vec2(o.transform.localScale);
-    const glm::vec2 pivotAt = a0 + (a1 - a0) * rt->pivot + rt->anchoredPosition;
-    min = pivotAt - size * rt->pivot;
+    const glm::vec2 a0 = parent.min + rt->anchorMin * parent.size;
+    const glm::vec2 a1 = parent.min + rt->anchorMax * parent.size;
+    // Offsets and sizes are in the parent's units, so they shrink with it; the object's own scale grows
+    // the rectangle about its pivot (a pulsing button), children with it.
+    const SafeArea* area = o.GetComponent<SafeArea>();
+    if (area && !area->enabled()) area = nullptr;
+    const glm::vec2* rest = area ? area->restingPosition() : nullptr;
+    const glm::vec2 position = rest ? *rest : rt->anchoredPosition;
+    out.size = ((a1 - a0) + rt->sizeDelta * parent.scale) * glm::vec2(o.transform.localScale());
+    const glm::vec2 pivotAt = a0 + (a1 - a0) * rt->pivot + position * parent.scale;
+    out.min = pivotAt - out.size * rt->pivot;
+    out.scale = parent.scale * o.transform.localScale().x;
+    if (area) {
+        const UiSystem& ui = o.engine().ui();
+        const float s = canvas->ScaleFactor();
+        FitClear(out, rt->pivot, {ui.width() / s, ui.height() / s}, KeepOutsInCanvas(ui, *area, s),
+                 area->margin);
+        out.min += (rt->anchoredPosition - position) * parent.scale;
+    }
     return true;
 }
 
@@ -100,17 +169,36 @@ float Canvas::ScaleFactor() const {
 
 namespace {
 // The rectangle of an object on screen; one without a rectangle of its own fills its parent's.
-UiRect ScreenRectOf(const GameObject& o) {
-    glm::vec2 min, size;
+UiRect ScreenRectOf(const GameObject& o, float* scale = nullptr) {
+    CanvasRect r;
     const Canvas* canvas = nullptr;
-    if (!CanvasSpaceRect(o, min, size, canvas)) return {};
+    if (!CanvasSpaceRect(o, r, canvas)) return {};
     const float s = canvas->ScaleFactor();
     const float screenH = static_cast<float>(o.engine().ui().height());
-    return {min.x * s, screenH - (min.y + size.y) * s, size.x * s, size.y * s};
+    if (scale) *scale = r.scale;
+    return {r.min.x * s, screenH - (r.min.y + r.size.y) * s, r.size.x * s, r.size.y * s};
 }
 }  // namespace
 
 UiRect RectTransform::ScreenRect() const { return ScreenRectOf(gameObject()); }
+float RectTransform::ScreenScale() const {
+    float scale = 1;
+    ScreenRectOf(gameObject(), &scale);
+    return scale;
+}
+
+void UiSystem::SetKeepOut(const std::string& name, KeepOutRule rule) {
+    if (rule)
+        keepOut_[name] = std::move(rule);
+    else
+        keepOut_.erase(name);
+}
+
+std::optional<UiRect> UiSystem::KeepOut(const std::string& name) const {
+    const auto it = keepOut_.find(name);
+    if (it == keepOut_.end()) return std::nullopt;
+    return it->second(width_, height_);
+}
 
 void Button::Click() {
     if (!interactable || !isActiveAndEnabled()) return;
@@ -156,7 +244,9 @@ std::vector<UiSystem::Drawn> UiSystem::DrawList() const {
             if (!o->activeInHierarchy()) continue;
             if (auto* c = o->GetComponent<Canvas>(); c && !c->enabled()) continue;
             if (o->GetComponent<Image>() || o->GetComponent<Text>()) {
-                out.push_back({o, ScreenRectOf(*o), order++});
+                float scale = 1;
+                const UiRect rect = ScreenRectOf(*o, &scale);
+                out.push_back({o, rect, order++, scale});
             }
             for (auto it = o->children().rbegin(); it != o->children().rend(); ++it) stack.push_back(*it);
         }
@@ -198,6 +288,7 @@ void UiSystem::ProcessInput() {
             if (b && b->interactable && b->enabled()) {
                 pressedButton_ = b;
                 b->pressed_ = true;
+                if (b->clickOnPress) b->Click();
             }
             dragSlider_ = InParents<Slider>(hit);
             for (auto& c : hit->components()) engine_.Guard([&] { c->OnMouseDown(); });
@@ -217,7 +308,7 @@ void UiSystem::ProcessInput() {
         if (Button* b = pressedButton_.get()) {
             b->pressed_ = false;
             GameObject* hit = HitTest(in.pointer);
-            if (hit && InParents<Button>(hit) == b) b->Click();
+            if (hit && InParents<Button>(hit) == b && !b->clickOnPress) b->Click();
         }
         if (GameObject* o = pressedObject_.get())
             for (auto& c : o->components()) engine_.Guard([&] { c->OnMouseUp(); });
@@ -227,14 +318,32 @@ void UiSystem::ProcessInput() {
     }
 }
 
+namespace {
+
+// High contrast: every text pure white or pure black, whichever its own colour is nearer, and every
+// picture and panel opaque, so nothing is told apart by a faint tint.
+glm::vec4 ContrastText(glm::vec4 c) {
+    const float luminance = 0.2126f * c.r + 0.7152f * c.g + 0.0722f * c.b;
+    return luminance >= 0.5f ? glm::vec4(1.0f) : glm::vec4(0.0f, 0.0f, 0.0f, 1.0f);
+}
+
+glm::vec4 ContrastImage(glm::vec4 c) {
+    if (c.a > 0.0f) c.a = 1.0f;
+    return c;
+}
+
+}  // namespace
+
 void UiSystem::Collect(RenderFrame& frame) const {
+    const bool contrast = PlayerSettings::HighContrast();
+    const float textScale = PlayerSettings::TextScale();
     for (const Drawn& d : DrawList()) {
         const Button* button = d.object->GetComponent<Button>();
         if (const Image* img = d.object->GetComponent<Image>(); img && img->enabled()) {
             UiDraw u;
             u.kind = img->sprite.empty() ? UiKind::Rect : UiKind::Image;
             u.x = d.rect.x, u.y = d.rect.y, u.w = d.rect.w, u.h = d.rect.h;
-            u.color = img->color;
+            u.color = contrast ? ContrastImage(img->color) : img->color;
             u.image = img->sprite;
             u.cornerRadius = img->cornerRadius;
             if (button) {
@@ -247,10 +356,10 @@ void UiSystem::Collect(RenderFrame& frame) const {
             UiDraw u;
             u.kind = UiKind::Text;
             u.x = d.rect.x, u.y = d.rect.y, u.w = d.rect.w, u.h = d.rect.h;
-            u.color = t->color;
-            u.text = t->text;
+            u.color = contrast ? ContrastText(t->color) : t->color;
+            u.text = engine_.strings().Translate(t->text);
             const Canvas* c = CanvasOf(*d.object);
-            u.fontSize = t->fontSize * (c ? c->ScaleFactor() : 1.0f);
+            u.fontSize = t->fontSize * d.scale * (c ? c->ScaleFactor() : 1.0f) * textScale;
             u.align = static_cast<TextAlign>(std::clamp(t->alignment, 0, 2));
             frame.ui.push_back(std::move(u));
         }

@@ -4,6 +4,8 @@
 // anchors from the bottom left of the parent in 0..1, offsets in canvas units, y up.
 #include <functional>
 #include <glm/glm.hpp>
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -37,7 +39,29 @@ public:
     glm::vec2 sizeDelta{100.0f};
     // The rectangle on screen, from the canvas down; empty when not under a canvas.
     UiRect ScreenRect() const;
+    // How much larger than its canvas units the object is drawn: its own and its parents' scales and any
+    // shrinking its safe area needed. Font sizes and the sizes of children follow it.
+    float ScreenScale() const;
     static void Bind(Binder<RectTransform>& b);
+};
+
+// Keeps an element (a panel, a HUD group, a button) clear of the screen areas that something outside the
+// game's own user interface may cover, such as banner slots, at every screen size: the element moves
+// away from an area it overlaps, and shrinks about its pivot when the free band is smaller than it. Its
+// children move and shrink with it. Which areas can be up with the element is the scene's choice.
+// The fit is worked out where the element rests (its position when it awoke); a slide or a script that
+// moves it later moves it from the fitted place.
+class SafeArea : public Component {
+public:
+    std::vector<std::string> avoid;  // names of keep-out areas (see UiSystem::SetKeepOut)
+    float margin = 16.0f;            // canvas units kept free between the element and an area
+    void Awake() override;
+    const glm::vec2* restingPosition() const { return rested_ ? &rest_ : nullptr; }
+    static void Bind(Binder<SafeArea>& b);
+
+private:
+    glm::vec2 rest_{0};
+    bool rested_ = false;
 };
 
 class Image : public Component {
@@ -61,6 +85,9 @@ public:
 class Button : public Component {
 public:
     bool interactable = true;
+    // Clicks the moment it is pressed instead of on release over it: for an action whose timing the
+    // player feels (a jump). The pressed look still lasts until the release.
+    bool clickOnPress = false;
     std::vector<Binding> onClick;
     // Runs the click bindings in order, as a tap on the button does.
     void Click();
@@ -94,6 +121,12 @@ public:
     int width() const { return width_; }
     int height() const { return height_; }
 
+    // A named area of the screen that the game's own controls keep clear of (see SafeArea), given as a
+    // rule of the screen size in pixels; empty when the area is not in use. An empty rule removes it.
+    using KeepOutRule = std::function<std::optional<UiRect>(int width, int height)>;
+    void SetKeepOut(const std::string& name, KeepOutRule rule);
+    std::optional<UiRect> KeepOut(const std::string& name) const;
+
     // Is this object drawn: active, under a canvas that draws.
     bool Visible(const GameObject& o) const;
     // The topmost raycast target under a screen point, or nullptr.
@@ -111,15 +144,19 @@ public:
     // Objects under the pointer that are not user interface (set by physics for 3D picking).
     std::function<GameObject*(glm::vec2)> worldPicker;
 
-private:
+    // What is drawn, in drawing order (later over earlier): the object, its rectangle, its text scale.
     struct Drawn {
         GameObject* object;
         UiRect rect;
         int order;
+        float scale;  // of its text, from the scales above it
     };
     std::vector<Drawn> DrawList() const;
+
+private:
     Engine& engine_;
     int width_ = 1280, height_ = 720;
+    std::map<std::string, KeepOutRule> keepOut_;
     Ref<GameObject> pressedObject_;
     Ref<Button> pressedButton_;
     Ref<Slider> dragSlider_;

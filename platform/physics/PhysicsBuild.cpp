@@ -76,7 +76,7 @@ void AddToLevel(World& m, ColliderEntry& e) {
     e.inLevel = true;
     level.parts.push_back(&e);
     if (level.inWorld) {
-        m.world.updateSingleAabb(&level.object);
+        m.levelBoundsDirty = true;  // registered once, after all of this step's additions
         return;
     }
     level.object.setCollisionShape(&level.shape);
@@ -87,7 +87,8 @@ void AddToLevel(World& m, ColliderEntry& e) {
     level.inWorld = true;
 }
 
-// Static geometry and triggers: a collision object that follows the collider's object.
+// Static geometry and triggers: a child of the level's compound (standing geometry), or a collision
+// object that follows the collider's object (triggers, and geometry that has moved).
 void BuildOwnObject(World& m, ColliderEntry& e, bool moving) {
     Collider& c = *e.collider;
     e.placed = WorldPlacement(c.transform());
@@ -95,13 +96,22 @@ void BuildOwnObject(World& m, ColliderEntry& e, bool moving) {
     e.center = c.center;
     e.trigger = c.isTrigger;
     e.shape = MakeShape(e.key);
-    if (!e.trigger) {
+    if (!e.trigger && !e.movedOut) {
         AddToLevel(m, e);
         e.kind = ColliderEntry::Kind::Static;
         return;
     }
     e.object = std::make_unique<btCollisionObject>();
     e.object->setCollisionShape(e.shape.get());
+    if (!e.trigger) {
+        e.object->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT);
+        e.object->setActivationState(ISLAND_SLEEPING);  // its bounds are refreshed when it moves
+        e.object->setWorldTransform(PlacedTransform(e));
+        SetUser(*e.object, &e, kUserCollider);
+        m.world.addCollisionObject(e.object.get(), kStatic, MaskOf(kStatic));
+        e.kind = ColliderEntry::Kind::Static;
+        return;
+    }
     e.object->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT |
                                 btCollisionObject::CF_NO_CONTACT_RESPONSE);
     // Asleep, Bullet leaves its bounds alone each step; we refresh them when the object moves. A trigger
@@ -254,7 +264,7 @@ void BuildCharacter(World& m, BodyEntry& b) {
         cap->center = c.center;
         cap->shape = MakeShape(cap->key);
         shape = static_cast<btConvexShape*>(cap->shape.get());
-        b.capsuleOffset = c.center * at.scale;
+        b.capsuleOffset = c.center.value() * at.scale;
         b.capsuleKey = cap->key;
     } else {
         const float r = std::max(1e-3f, ch.radius * std::max(at.scale.x, at.scale.z));

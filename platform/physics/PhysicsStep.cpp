@@ -15,80 +15,65 @@ void SyncOwnObject(World& m, ColliderEntry& e) {
     Collider& c = *e.collider;
     const Placement at = WorldPlacement(c.transform());
     const ShapeKey key = KeyOf(c, at.scale);
-    if (Same(at, e.placed) && c.center == e.center && key == e.key) return;
-    e.placed = at;
-    e.center = c.center;
+    if (Same(at, e.placed) && c.center.value() == e.center && key == e.key) return;
     if (e.inLevel) {
-        Level& level = m.level;
-        if (!(key == e.key)) {
-            RemoveFromLevel(m, e);
-            e.key = key;
-            e.shape = MakeShape(key);
-            AddToLevel(m, e);
-            return;
-        }
-        const btTransform t = PlacedTransform(e);
-        level.shape.updateChildTransform(e.childIndex, t, false);
-        btVector3 lo, hi;
-        e.shape->getAabb(t, lo, hi);
-        level.shape.Cover(lo, hi);
-        m.world.updateSingleAabb(&level.object);
+        // Geometry that moves leaves the level's compound for an object of its own, for good: moving a
+        // child of the compound costs a removal and insertion in its tree, and the whole level's bounds.
+        DropObject(m, e);
+        e.movedOut = true;
+        BuildOwnObject(m, e, false);
         return;
     }
+    e.placed = at;
+    e.center = c.center;
     if (!(key == e.key)) {
         e.key = key;
         e.shape = MakeShape(key);
         e.object->setCollisionShape(e.shape.get());
     }
     e.object->setWorldTransform(PlacedTransform(e));
-    m.world.updateSingleAabb(e.object.get());
+    m.moved.push_back(e.object.get());
+}
+
+// Puts the colliders of `o` and of everything below it on the list to look at.
+void LookBelow(World& m, const GameObject& o, bool recheck) {
+    if (auto it = m.byObject.find(&o); it != m.byObject.end())
+        for (ColliderEntry* e = it->second; e; e = e->nextOnObject) m.Look(*e, recheck);
+    for (const GameObject* child : o.children()) LookBelow(m, *child, recheck);
 }
 
 // Builds what is new, re-attaches what changed body, and gives static geometry and triggers the
-// placement and shape of their objects. Most of a level stands still: a collider whose fields, parent and
-// object's local placement (and its parents') are as they were is passed over without reading its entry.
+// placement and shape of their objects. Only what changed is looked at: colliders added or edited, and
+// those on objects the engine noted as moved, reparented or switched (or below one); standing geometry
+// costs nothing.
 void Refresh(PhysicsWorld* world, World& m) {
-    m.watch.BeginStep();
-    const size_t n = m.watched.size();
-    for (size_t i = 0; i < n; ++i) {
-        Watched& w = m.watched[i];
-        if (i + 12 < n) {  // what the check reads is spread over the objects: ask for it ahead
-            const Watched& ahead = m.watched[i + 12];
-            __builtin_prefetch(&ahead.collider->center);
-            __builtin_prefetch(&ahead.collider->isTrigger);
-            __builtin_prefetch(&ahead.object->transform.localPosition);
-            __builtin_prefetch(&ahead.object->transform.localScale);
-        }
-        Collider& c = *w.collider;
-        GameObject* parent = w.object->parent();
-        if (w.settled && !m.attachmentsDirty && parent == w.parent && w.fields.Same(c) &&
-            (!w.ownObject || m.watch.Unchanged(*w.object, w.seen)))
-            continue;
-        ColliderEntry& e = *w.entry;
-        const bool reparented = parent != w.parent;
-        bool built = false;
-        if (e.kind == ColliderEntry::Kind::Unbuilt || c.isTrigger != e.trigger) {
-            Attach(world, m, e);
-            built = true;
-        } else if ((reparented || m.attachmentsDirty) && BodyOf(world, m, c) != e.body) {
+    world->engine().transformChanges().Take(m.changed);
+    for (const TransformChanges::Entry& ch : m.changed)
+        LookBelow(m, *ch.object, (ch.kinds & (TransformChanges::kParent | TransformChanges::kActivation)) != 0);
+    if (m.attachmentsDirty)
+        for (auto& e : m.colliders) m.Look(*e, true);
+    m.attachmentsDirty = false;
+    for (size_t i = 0; i < m.pending.size(); ++i) {
+        ColliderEntry& e = *m.pending[i];
+        e.pending = false;
+        const bool recheck = e.recheck;
+        e.recheck = false;
+        Collider& c = *e.collider;
+        if (e.kind == ColliderEntry::Kind::Unbuilt || c.isTrigger != e.trigger ||
+            (recheck && BodyOf(world, m, c) != e.body)) {
             // A new parent matters only when it puts the collider under another body (a character
             // stepping onto a platform keeps its own body and its motion).
             Attach(world, m, e);
-            built = true;
-        }
-        w.parent = parent;
-        w.fields = FieldsOf(c);
-        w.ownObject = e.object || e.inLevel;
-        w.settled = true;
-        if (!w.ownObject) {
-            PlacementWatch::Forget(w.seen);
             continue;
         }
-        if (!built) SyncOwnObject(m, e);
-        m.watch.Take(*w.object, w.seen);
+        if (e.object || e.inLevel) SyncOwnObject(m, e);
     }
-    m.attachmentsDirty = false;
-    m.watch.EndStep(n);
+    m.pending.clear();
+    // Bounds are registered once a step for each object that moved, and once for the level.
+    for (btCollisionObject* o : m.moved) m.world.updateSingleAabb(o);
+    m.moved.clear();
+    if (m.levelBoundsDirty && m.level.inWorld) m.world.updateSingleAabb(&m.level.object);
+    m.levelBoundsDirty = false;
     for (auto& b : m.bodies) {
         if (!b->partsDirty) continue;
         b->partsDirty = false;

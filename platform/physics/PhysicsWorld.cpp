@@ -71,11 +71,19 @@ void PhysicsWorld::Add(Collider& c) {
     Impl& m = *impl_;
     auto e = std::make_unique<ColliderEntry>();
     e->collider = &c;
+    e->owner = &c.gameObject();
     e->id = m.nextId++;
     c.world_ = this;
     c.slot_ = static_cast<int>(m.colliders.size());
-    m.watched.push_back({e.get(), &c, &c.gameObject(), nullptr, {}, {}, false, false});
+    ColliderEntry*& first = m.byObject[e->owner];
+    e->nextOnObject = first;
+    first = e.get();
+    m.Look(*e, false);
     m.colliders.push_back(std::move(e));
+}
+
+void PhysicsWorld::Edited(Collider& c) {
+    if (c.world_ == this) impl_->Look(*impl_->colliders[static_cast<size_t>(c.slot_)], false);
 }
 
 void PhysicsWorld::Remove(Collider& c, bool sendLeave) {
@@ -85,11 +93,16 @@ void PhysicsWorld::Remove(Collider& c, bool sendLeave) {
     ColliderEntry& e = *m.colliders[slot];
     DetachPart(e);
     DropObject(m, e);
+    if (e.pending) std::erase(m.pending, &e);
+    if (auto it = m.byObject.find(e.owner); it != m.byObject.end()) {
+        ColliderEntry** link = &it->second;
+        while (*link && *link != &e) link = &(*link)->nextOnObject;
+        if (*link) *link = e.nextOnObject;
+        if (!it->second) m.byObject.erase(it);
+    }
     c.world_ = nullptr;
     c.slot_ = -1;
     SwapRemove(m.colliders, slot, [](ColliderEntry& moved) -> int& { return moved.collider->slot_; });
-    if (slot + 1 != m.watched.size()) m.watched[slot] = m.watched.back();
-    m.watched.pop_back();
     // Its open contacts end here, with a leave on both sides when the collider is switched off.
     std::vector<Contact> ended;
     std::erase_if(m.contacts, [&](const Contact& k) {
@@ -122,13 +135,13 @@ void PhysicsWorld::Remove(Rigidbody& rb) {
     Impl& m = *impl_;
     const size_t slot = static_cast<size_t>(rb.slot_);
     BodyEntry& b = *m.bodies[slot];
-    for (size_t i = 0; i < m.colliders.size(); ++i) {
-        ColliderEntry& e = *m.colliders[i];
+    for (auto& entry : m.colliders) {
+        ColliderEntry& e = *entry;
         if (e.body != &b) continue;
         DetachPart(e);
         DropObject(m, e);
         e.kind = ColliderEntry::Kind::Unbuilt;
-        m.watched[i].settled = false;
+        m.Look(e, true);
     }
     if (b.motor && b.motorActive) m.world.removeAction(b.motor.get());
     if (b.capsuleObject) m.world.removeCollisionObject(b.capsuleObject.get());

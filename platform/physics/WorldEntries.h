@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -18,7 +19,6 @@
 #include "platform/physics/Collider.h"
 #include "platform/physics/CollisionGroups.h"
 #include "platform/physics/PhysicsWorld.h"
-#include "platform/physics/PlacementWatch.h"
 #include "platform/physics/Rigidbody.h"
 
 namespace rh::physics {
@@ -38,7 +38,7 @@ struct Placement {
 };
 
 inline Placement WorldPlacement(const Transform& t) {
-    if (!t.parent()) return {t.localPosition, t.localRotation, t.localScale};
+    if (!t.parent()) return {t.localPosition(), t.localRotation(), t.localScale()};
     const glm::mat4 m = t.LocalToWorld();
     Placement p;
     p.position = glm::vec3(m[3]);
@@ -79,16 +79,21 @@ inline btTransform MakeTransform(const glm::vec3& p, const glm::quat& q) { retur
 struct BodyEntry;
 
 // One registered collider. A trigger has a collision object of its own; static solid geometry is a
-// child of the level's compound; a solid collider of a body is a child of the body's compound shape; a
+// child of the level's compound until it first moves, then it has an object of its own; a solid collider of a body is a child of the body's compound shape; a
 // character's capsule is its own object, moved by its motor.
 struct ColliderEntry {
     enum class Kind { Unbuilt, Static, Trigger, BodyPart, Character, Idle };
     Collider* collider = nullptr;
+    GameObject* owner = nullptr;  // the collider's object
     long long id = 0;  // creation order: contacts are raised in this order
     Kind kind = Kind::Unbuilt;
     BodyEntry* body = nullptr;
     int childIndex = -1;  // in its body's compound, or in the level's
     bool inLevel = false;
+    bool movedOut = false;  // static geometry that moved: it stays out of the level's compound
+    bool pending = false;   // listed to be looked at in the next step
+    bool recheck = false;   // a parent above it changed: it may belong to another body now
+    ColliderEntry* nextOnObject = nullptr;  // the next collider of the same object in this world
     ShapeKey key;
     bool trigger = false;
     glm::vec3 center{0.0f};
@@ -122,35 +127,6 @@ struct BodyEntry {
     bool motorActive = false;
     glm::vec3 capsuleOffset{0.0f};
     ShapeKey capsuleKey;
-};
-
-// What a collider's shape was last built from, as its fields read.
-struct ColliderFields {
-    ColliderShape shape = ColliderShape::Box;
-    glm::vec3 center{0.0f}, size{0.0f};
-    float radius = 0.0f, height = 0.0f;
-    bool isTrigger = false;
-    bool Same(const Collider& c) const {
-        return (BitsApart(c.center, center) | BitsApart(c.size, size) | BitsApart(c.radius, radius) |
-                BitsApart(c.height, height)) == 0 &&
-               c.shape == shape && c.isTrigger == isTrigger;
-    }
-};
-
-inline ColliderFields FieldsOf(const Collider& c) {
-    return {c.shape, c.center, c.size, c.radius, c.height, c.isTrigger};
-}
-
-// The part of a collider's entry looked at in every step, kept side by side for all colliders.
-struct Watched {
-    ColliderEntry* entry;
-    Collider* collider;
-    GameObject* object;
-    GameObject* parent = nullptr;  // the object's parent when last seen; a change may re-attach
-    ColliderFields fields;         // the fields it was last built or placed from
-    PlacementWatch::Seen seen;     // the placement its own collision object was last given
-    bool ownObject = false;        // static geometry or a trigger: it has a collision object of its own
-    bool settled = false;          // built, and attached as `parent` and `fields` say
 };
 
 struct Contact {
@@ -212,12 +188,22 @@ struct PhysicsWorld::Impl {
     btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
 
     std::vector<std::unique_ptr<ColliderEntry>> colliders;
-    std::vector<physics::Watched> watched;  // one per collider, in the same order
-    PlacementWatch watch;
     std::vector<std::unique_ptr<BodyEntry>> bodies;
     physics::Level level;
+    bool levelBoundsDirty = false;  // children were added: its bounds are registered again once
     long long nextId = 1;
-    bool attachmentsDirty = false;
+    bool attachmentsDirty = false;  // bodies came or went: every collider may belong to another
+    // Colliders to look at in the next step: new, edited, or moved (themselves or through a parent).
+    std::vector<ColliderEntry*> pending;
+    void Look(ColliderEntry& e, bool recheck) {
+        e.recheck |= recheck;
+        if (e.pending) return;
+        e.pending = true;
+        pending.push_back(&e);
+    }
+    std::unordered_map<const GameObject*, ColliderEntry*> byObject;  // an object's first collider here
+    std::vector<TransformChanges::Entry> changed;                   // as taken from the engine
+    std::vector<btCollisionObject*> moved;  // collision objects placed anew in this step
     std::vector<Contact> contacts;  // open (their enter raised), sorted
     std::vector<Contact> found;     // touching in this step, as the dispatcher met them
     struct Queued {
@@ -262,6 +248,7 @@ void RemoveFromLevel(World& m, ColliderEntry& e);
 void DropObject(World& m, ColliderEntry& e);
 void DetachPart(ColliderEntry& e);
 void Attach(PhysicsWorld* world, World& m, ColliderEntry& e);
+void BuildOwnObject(World& m, ColliderEntry& e, bool moving);
 void PlaceBody(World& m, BodyEntry& b);
 void BuildRigidBody(World& m, BodyEntry& b);
 void BuildCharacter(World& m, BodyEntry& b);

@@ -86,7 +86,8 @@ TEST_F(SceneTest, LoadingReplacesEverythingButTheSurvivors) {
     EXPECT_EQ(engine().Find("KeeperChild"), child);
     const auto& j = Journal();
     EXPECT_NE(std::find(j.begin(), j.end(), "Fresh.Awake"), j.end());
-    EXPECT_EQ(std::find(j.begin(), j.end(), "Keeper.OnDestroy"), j.end()) << "the survivor hears nothing of the load";
+    EXPECT_EQ(std::find(j.begin(), j.end(), "Keeper.OnDestroy"), j.end())
+        << "the survivor hears nothing of the load";
     EXPECT_EQ(std::find(j.begin(), j.end(), "Keeper.OnDisable"), j.end());
 }
 
@@ -122,6 +123,8 @@ struct BrokenCase {
     const char* json;
     const char* place;  // what the error must name
 };
+// How ctest and failure messages name a case (instead of the bytes of the struct).
+void PrintTo(const BrokenCase& c, std::ostream* os) { *os << c.name; }
 
 class BrokenSceneTest : public SceneTest, public ::testing::WithParamInterface<BrokenCase> {};
 
@@ -148,20 +151,34 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenCase{"NoObjects", R"({"things": []})", "\"objects\""},
         BrokenCase{"UnknownType", R"({"objects": [{"name": "X", "components": [{"type": "Nope"}]}]})",
                    "objects[0].components[0].type"},
-        BrokenCase{"UnknownField", R"({"objects": [{"name": "X", "components": [{"type": "Counter", "fields": {"sped": 1}}]}]})",
-                   "fields.sped"},
-        BrokenCase{"WrongType", R"({"objects": [{"name": "X", "components": [{"type": "Counter", "fields": {"speed": "fast"}}]}]})",
-                   "fields.speed"},
-        BrokenCase{"DanglingRef", R"({"objects": [{"name": "X", "components": [{"type": "Counter", "fields": {"other": {"ref": "Ghost"}}}]}]})",
-                   "no object 'Ghost'"},
-        BrokenCase{"WrongComponentRef", R"({"objects": [{"name": "X", "components": [{"type": "Counter", "fields": {"peer": {"ref": "Y"}}}]}, {"name": "Y"}]})",
-                   "fields.peer"},
-        BrokenCase{"BadBinding", R"({"objects": [{"name": "X", "components": [{"type": "Button", "fields": {"onClick": [{"target": {"ref": "X"}, "component": "Counter", "op": "Ping"}]}}]}]})",
-                   "onClick[0]"},
-        BrokenCase{"DuplicateId", R"({"objects": [{"name": "X", "id": "a"}, {"name": "Y", "id": "a"}]})", "used twice"},
-        BrokenCase{"AmbiguousName", R"({"objects": [{"name": "X", "components": [{"type": "Counter", "fields": {"other": {"ref": "Y"}}}]}, {"name": "Y"}, {"name": "Y"}]})",
-                   "not unique"},
-        BrokenCase{"BadVector", R"({"objects": [{"name": "X", "position": [1, 2]}]})", "objects[0].position"}),
+        BrokenCase{
+            "UnknownField",
+            R"({"objects": [{"name": "X", "components": [{"type": "Counter", "fields": {"sped": 1}}]}]})",
+            "fields.sped"},
+        BrokenCase{
+            "WrongType",
+            R"({"objects": [{"name": "X", "components": [{"type": "Counter", "fields": {"speed": "fast"}}]}]})",
+            "fields.speed"},
+        BrokenCase{
+            "DanglingRef",
+            R"({"objects": [{"name": "X", "components": [{"type": "Counter", "fields": {"other": {"ref": "Ghost"}}}]}]})",
+            "no object 'Ghost'"},
+        BrokenCase{
+            "WrongComponentRef",
+            R"({"objects": [{"name": "X", "components": [{"type": "Counter", "fields": {"peer": {"ref": "Y"}}}]}, {"name": "Y"}]})",
+            "fields.peer"},
+        BrokenCase{
+            "BadBinding",
+            R"({"objects": [{"name": "X", "components": [{"type": "Button", "fields": {"onClick": [{"target": {"ref": "X"}, "component": "Counter", "op": "Ping"}]}}]}]})",
+            "onClick[0]"},
+        BrokenCase{"DuplicateId", R"({"objects": [{"name": "X", "id": "a"}, {"name": "Y", "id": "a"}]})",
+                   "used twice"},
+        BrokenCase{
+            "AmbiguousName",
+            R"({"objects": [{"name": "X", "components": [{"type": "Counter", "fields": {"other": {"ref": "Y"}}}]}, {"name": "Y"}, {"name": "Y"}]})",
+            "not unique"},
+        BrokenCase{"BadVector", R"({"objects": [{"name": "X", "position": [1, 2]}]})",
+                   "objects[0].position"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SceneTest, NestingDeeperThanAnySceneNeedsIsAnErrorNotAStackOverflow) {

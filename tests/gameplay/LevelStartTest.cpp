@@ -19,6 +19,8 @@ struct SetUpCase {
     int expectLevel;
     bool pauseButtonShown;
 };
+// How ctest and failure messages name a case (instead of the bytes of the struct).
+void PrintTo(const SetUpCase& c, std::ostream* os) { *os << c.what; }
 
 class LevelSetUp : public LevelTest, public ::testing::WithParamInterface<SetUpCase> {};
 
@@ -108,6 +110,7 @@ struct MissingCase {
     int storedLevel;
     int levelsInScene;
 };
+void PrintTo(const MissingCase& c, std::ostream* os) { *os << c.what; }
 
 class MissingLevel : public LevelTest, public ::testing::WithParamInterface<MissingCase> {};
 

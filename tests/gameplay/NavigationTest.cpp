@@ -16,6 +16,10 @@ struct ResumeCase {
     float remainingAfterResume;
     bool buttonsBack;
 };
+// How ctest and failure messages name a case (instead of the bytes of the struct).
+void PrintTo(const ResumeCase& c, std::ostream* os) {
+    *os << "level " << c.level << ", " << c.remainingAtPause << " s left at the pause";
+}
 
 class PauseResume : public Navigation, public ::testing::WithParamInterface<ResumeCase> {};
 
@@ -53,7 +57,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(ResumeCase{7, 12.0f, true, 20.0f, true}, ResumeCase{7, 30.0f, true, 30.0f, true},
                       ResumeCase{5, 15.0f, true, 20.0f, true}, ResumeCase{5, 15.5f, true, 15.5f, true},
                       ResumeCase{4, 12.0f, false, 12.0f, true}, ResumeCase{3, 40.0f, false, 40.0f, true},
-                      ResumeCase{6, 12.0f, true, 20.0f, false}));
+                      ResumeCase{6, 12.0f, true, 20.0f, false}, ResumeCase{9, 12.0f, true, 20.0f, false}));
 
 TEST_F(Navigation, ResumingWithSoundOffKeepsTheAudioPauseAndPlaysNoClick) {
     PlayLevel(7);
@@ -117,6 +121,7 @@ struct LeaveCase {
     bool toMenu;  // else the level selection
     bool internet;
 };
+void PrintTo(const LeaveCase& c, std::ostream* os) { *os << c.what; }
 
 class Leaving : public Navigation, public ::testing::WithParamInterface<LeaveCase> {};
 

@@ -39,7 +39,7 @@ protected:
     }
     TrollerChildCollider& boarding() { return *Obj("Trolley").GetComponent<TrollerChildCollider>(); }
     TrollyContoller& ride() { return *Obj("Ride").GetComponent<TrollyContoller>(); }
-    float BodyY() const { return Obj("Body").transform.localPosition.y; }
+    float BodyY() const { return Obj("Body").transform.localPosition().y; }
 };
 
 TEST_F(Trolley, BoardingAttachesPlayerAndCameraAndStartsTheRideAfterAFifthOfASecond) {

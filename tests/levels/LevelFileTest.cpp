@@ -18,6 +18,8 @@ struct BadFile {
     std::function<void(json&)> change;
     const char* error;  // the error after "sample.json: "
 };
+// How ctest and failure messages name a case (instead of the bytes of the struct).
+void PrintTo(const BadFile& c, std::ostream* os) { *os << c.what; }
 
 class LevelFileErrors : public ::testing::TestWithParam<BadFile> {};
 

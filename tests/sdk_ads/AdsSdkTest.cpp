@@ -3,6 +3,7 @@
 #include <fstream>
 #include <thread>
 
+#include "platform/sdk/ads/BannerFrame.h"
 #include "tests/sdk_ads/AdsTestSupport.h"
 
 namespace rh::sdk::test {
@@ -269,22 +270,23 @@ TEST_F(WindowAds, TheCloseButtonWorksAfterTheCountdownAndNothingClosesByItself) 
     EXPECT_TRUE(host.InForeground());
 }
 
-// Banners sit at their anchors, in their sizes, once loaded and while visible.
+// Banners sit at their anchors, in their sizes, once loaded and while visible. A 720-pixel-high screen
+// has one pixel per dp.
 TEST_F(AdsTest, BannersAreOnScreenAtTheirAnchorsOnceLoadedAndWhileShown) {
     struct Case {
         AdSize size;
         AdPosition position;
         ScreenRect rect;
     };
-    ads.SetScreenSize(800, 600);
+    ads.SetScreenSize(1000, 720);
     const std::vector<Case> cases{
-        {AdSize::Banner(), AdPosition::Top, {240, 0, 320, 50}},
-        {AdSize::Banner(), AdPosition::TopRight, {480, 0, 320, 50}},
+        {AdSize::Banner(), AdPosition::Top, {340, 0, 320, 50}},
+        {AdSize::Banner(), AdPosition::TopRight, {680, 0, 320, 50}},
         {AdSize::Banner(), AdPosition::TopLeft, {0, 0, 320, 50}},
-        {AdSize::MediumRectangle(), AdPosition::Bottom, {250, 350, 300, 250}},
-        {AdSize::MediumRectangle(), AdPosition::Center, {250, 175, 300, 250}},
-        {AdSize::Banner(), AdPosition::BottomRight, {480, 550, 320, 50}},
-        {AdSize::SmartBanner(), AdPosition::Bottom, {0, 550, 800, 50}},
+        {AdSize::MediumRectangle(), AdPosition::Bottom, {350, 470, 300, 250}},
+        {AdSize::MediumRectangle(), AdPosition::Center, {350, 235, 300, 250}},
+        {AdSize::Banner(), AdPosition::BottomRight, {680, 670, 320, 50}},
+        {AdSize::SmartBanner(), AdPosition::Bottom, {0, 670, 1000, 50}},
     };
     std::vector<std::shared_ptr<BannerView>> views;
     for (const auto& c : cases) {
@@ -307,6 +309,32 @@ TEST_F(AdsTest, BannersAreOnScreenAtTheirAnchorsOnceLoadedAndWhileShown) {
     EXPECT_TRUE(host.HasLine("K banner-7 create ca-app-pub-3940256099942544/6300978111 smart bottom"));
     EXPECT_TRUE(host.HasLine("K banner-1 hide"));
     EXPECT_TRUE(host.HasLine("K banner-2 destroy"));
+}
+
+// A dp grows with the screen's height, so a banner covers the same share of the height on every screen;
+// a smart banner keeps the full width and the 50 dp height of a 720 dp screen.
+TEST(BannerFrame, SizesInDpFollowTheScreensHeight) {
+    struct Case {
+        AdSize size;
+        AdPosition position;
+        float width, height;
+        ScreenRect rect;
+    };
+    const std::vector<Case> cases{
+        {AdSize::MediumRectangle(), AdPosition::Bottom, 800, 480, {300, 480 - 500.0f / 3, 200, 500.0f / 3}},
+        {AdSize::MediumRectangle(), AdPosition::Bottom, 2560, 1440, {980, 940, 600, 500}},
+        {AdSize::Banner(), AdPosition::TopLeft, 800, 480, {0, 0, 640.0f / 3, 100.0f / 3}},
+        {AdSize::Banner(), AdPosition::TopRight, 2520, 1080, {2040, 0, 480, 75}},
+        {AdSize::SmartBanner(), AdPosition::Top, 2560, 1440, {0, 0, 2560, 100}},
+        {AdSize::Banner(), AdPosition::Top, 1280, 0, {480, 0, 320, 50}},  // no height yet: one pixel per dp
+    };
+    for (const Case& c : cases) {
+        const ScreenRect r = BannerFrame(c.size, c.position, c.width, c.height);
+        EXPECT_NEAR(r.x, c.rect.x, 1e-3) << c.width << "x" << c.height;
+        EXPECT_NEAR(r.y, c.rect.y, 1e-3) << c.width << "x" << c.height;
+        EXPECT_NEAR(r.w, c.rect.w, 1e-3) << c.width << "x" << c.height;
+        EXPECT_NEAR(r.h, c.rect.h, 1e-3) << c.width << "x" << c.height;
+    }
 }
 
 TEST_F(AdsTest, ABannerThatFailedToLoadDrawsNothingAndAnswersOnce) {
@@ -427,11 +455,24 @@ TEST_F(AdsTest, CommandMistakesAreRefusedWithAMessage) {
     for (const char* line : {"", "primary", "primary banner sometimes", "primary interstitial latency soon",
                              "primary rewarded error x", "fallback banner fill", "fallback init maybe",
                              "fallback supported yes", "fallback placement X video", "autoclose never",
-                             "resume later", "close", "earn", "primary init stall -1"}) {
+                             "resume later", "close", "earn", "primary init stall -1",
+                             "primary init stall 100000", "primary init stall nan", "primary init latency 61",
+                             "primary banner latency 1e300", "fallback interstitial countdown inf",
+                             "autoclose 3600"}) {
         std::string error;
         EXPECT_FALSE(ads.HandleCommand(SplitWords(line), error)) << line;
         EXPECT_FALSE(error.empty()) << line;
     }
+}
+
+TEST(AdsStandIn, ASettingsFileStallBeyondAMinuteIsRefusedAndTheInitAnswersAtOnce) {
+    FakeHost fresh;
+    std::ofstream(fresh.DataDir() / "ads.cfg") << "# a stall of more than a day\nprimary init stall 100000\n";
+    AdsSdk sdk(fresh);
+    EXPECT_TRUE(fresh.HasLine("E ads.cfg:2: ads primary init stall: expected seconds from 0 to 60, got '100000'"));
+    bool initialized = false;
+    MobileAds::Initialize([&](const InitializationStatus&) { initialized = true; });
+    EXPECT_TRUE(fresh.PumpUntil([&] { return initialized; }, 10));
 }
 
 TEST(AdsStandIn, AnswersOfAStoppedStandInAreDropped) {

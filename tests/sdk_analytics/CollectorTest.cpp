@@ -2,10 +2,12 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <thread>
@@ -196,6 +198,69 @@ TEST(CollectorService, AnswersAStoreFailureWith503AndStoresNothing) {
     const Reply again = service.Events(batch, sdk::SignBody(kKey, batch));
     EXPECT_EQ(again.status, 200);
     EXPECT_EQ(store->EventCount(), 2);
+}
+
+// Files that hold players' events or the signing key are their owner's only: the collector's database and
+// its journal, the game's queue, and a key made by keygen (which never overwrites one).
+TEST(PrivateFiles, DatabasesAndKeysAreReadableByTheirOwnerOnly) {
+    TempDir dir;
+    const auto mode = [](const std::filesystem::path& file) {
+        struct stat info{};
+        EXPECT_EQ(::stat(file.c_str(), &info), 0) << file;
+        return info.st_mode & 0777;
+    };
+    const mode_t saved = ::umask(022);
+    {
+        std::string error;
+        auto store = CollectorStore::Open((dir.Path() / "c.sqlite").string(), error);
+        ASSERT_TRUE(store) << error;
+        const std::string batch = Batch({Custom("e1", "a")});
+        BatchResult result;
+        ASSERT_EQ(store->StoreBatch(batch, result, error), StoreStatus::Stored) << error;
+        EXPECT_EQ(mode(dir.Path() / "c.sqlite"), 0600u);
+        EXPECT_EQ(mode(dir.Path() / "c.sqlite-wal"), 0600u);
+
+        sdk::testing::FakeHost host(dir.Path() / "game");
+        sdk::AnalyticsSdk game(host, sdk::AnalyticsSettings{});
+        game.CustomEvent("Play_Pressed");
+        EXPECT_EQ(mode(dir.Path() / "game" / "analytics.sqlite"), 0600u);
+    }
+    const std::string key = (dir.Path() / "made.key").string();
+    const std::string keygen = std::string(COLLECTOR_PATH) + " keygen --key-file " + key + " >/dev/null 2>&1";
+    EXPECT_EQ(std::system(keygen.c_str()), 0);
+    EXPECT_EQ(mode(key), 0600u);
+    std::ifstream made(key);
+    std::string text;
+    std::getline(made, text);
+    EXPECT_EQ(text.size(), 64u);
+    EXPECT_NE(std::system(keygen.c_str()), 0) << "an existing key file is left alone";
+    ::umask(saved);
+}
+
+// A flood of bad requests writes one line per 10 s, with a count of the rest.
+TEST(CollectorService, RefusedRequestsAreLoggedAtMostOncePerWindowWithACount) {
+    TempDir dir;
+    std::string error;
+    auto store = CollectorStore::Open((dir.Path() / "c.sqlite").string(), error);
+    ASSERT_TRUE(store) << error;
+    RemoteConfigFile config{"", [](std::string_view) {}};
+    std::vector<std::string> log;
+    auto now = RefusalLog::Clock::time_point{} + std::chrono::hours(1);
+    {
+        CollectorService service{*store, config, kKey, [&](std::string_view line) { log.emplace_back(line); }, false,
+                                 [&] { return now; }};
+        for (int i = 0; i < 1000; ++i) EXPECT_EQ(service.Events("{}", i % 2 ? "" : "sha256=00").status, 401);
+        EXPECT_EQ(log, (std::vector<std::string>{"batch refused: bad signature"}));
+
+        now += std::chrono::seconds(11);
+        EXPECT_EQ(service.Init("{}", "").status, 401);
+        ASSERT_EQ(log.size(), 3u);
+        EXPECT_EQ(log[1], "999 more requests refused in 10 s, the last: batch refused: unsigned");
+        EXPECT_EQ(log[2], "init refused: unsigned");
+        EXPECT_EQ(service.Config("{}", "").status, 401);
+    }
+    ASSERT_EQ(log.size(), 4u) << "what is still counted is written when the service ends";
+    EXPECT_EQ(log[3], "1 more request refused in 10 s, the last: configuration request refused: unsigned");
 }
 
 class ConfigFile : public ::testing::Test {

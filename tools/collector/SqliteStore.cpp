@@ -4,6 +4,7 @@
 #include <chrono>
 #include <mutex>
 
+#include "platform/sdk/analytics/PrivateFile.h"
 #include "tools/collector/CollectorStore.h"
 
 namespace rh::collector {
@@ -178,6 +179,7 @@ private:
 
 std::unique_ptr<CollectorStore> OpenSqliteStore(const std::string& file, bool readOnly, std::string& error,
                                                 int busyTimeoutMs) {
+    if (!readOnly) sdk::CreatePrivateFile(file);
     sqlite3* db = nullptr;
     const int flags = readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
     if (sqlite3_open_v2(file.c_str(), &db, flags | SQLITE_OPEN_FULLMUTEX, nullptr) != SQLITE_OK) {

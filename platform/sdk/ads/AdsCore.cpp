@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/sdk/ads/AppOpenAd.h"
+#include "platform/sdk/ads/BannerFrame.h"
 #include "platform/sdk/ads/InterstitialAd.h"
 #include "platform/sdk/ads/RewardedAd.h"
 
@@ -546,35 +547,8 @@ AdsScreen AdsCore::Screen() const {
     for (const auto& weak : banners_) {
         const auto v = weak.lock();
         if (!v || v->destroyed_ || !v->loaded_ || !v->visible_) continue;
-        float bw = static_cast<float>(v->size_.width), bh = static_cast<float>(v->size_.height);
-        if (v->size_.type == AdSize::Type::SmartBanner) {
-            bw = w;
-            bh = h <= 400 ? 32.0f : h <= 720 ? 50.0f : 90.0f;
-        }
-        float x = (w - bw) / 2, y = 0;
-        switch (v->position_) {
-            case AdPosition::Top:
-                break;
-            case AdPosition::Bottom:
-                y = h - bh;
-                break;
-            case AdPosition::TopLeft:
-                x = 0;
-                break;
-            case AdPosition::TopRight:
-                x = w - bw;
-                break;
-            case AdPosition::BottomLeft:
-                x = 0, y = h - bh;
-                break;
-            case AdPosition::BottomRight:
-                x = w - bw, y = h - bh;
-                break;
-            case AdPosition::Center:
-                y = (h - bh) / 2;
-                break;
-        }
-        screen.banners.push_back({v->id_, v->adUnitId_, {x, y, bw, bh}, "Test Ad"});
+        const ScreenRect r = BannerFrame(v->size_, v->position_, w, h);
+        screen.banners.push_back({v->id_, v->adUnitId_, r, "Test Ad"});
     }
     if (onScreen_) {
         const auto& s = *onScreen_;
