@@ -117,6 +117,7 @@ TEST_F(Postgres, StoresAndReportsLikeTheEmbeddedStore) {
     const std::string again = Batch({
         Event("4", "s1", 121000, R"("type":"custom","name":"Level","params":{"Number":"4","Status":"Completed"})"),
         Event("7", "s1", 130000, R"("type":"custom","name":"Game_Quit")"),
+        Event("7", "s1", 130000, R"("type":"custom","name":"Game_Quit")"),  // twice in one batch
     }, "u2");
     for (CollectorStore* store : {sqlite.get(), postgres.get()}) {
         BatchResult result;
@@ -125,7 +126,7 @@ TEST_F(Postgres, StoresAndReportsLikeTheEmbeddedStore) {
         EXPECT_EQ(result.invalid, 1);
         ASSERT_EQ(store->StoreBatch(again, result, error), StoreStatus::Stored) << error;
         EXPECT_EQ(result.accepted, 1);
-        EXPECT_EQ(result.duplicates, 1);
+        EXPECT_EQ(result.duplicates, 2);
         EXPECT_EQ(store->EventCount(), 8);
         ASSERT_TRUE(store->StoreSession("u1", std::string("s\0x", 3), error)) << error;
     }

@@ -245,8 +245,7 @@ protected:
         }
         if (!copied) return fail(copyError);
         Result inserted(PQexec(conn,
-                               "INSERT INTO events SELECT DISTINCT ON (event_id) * FROM staging "
-                               "ON CONFLICT (event_id) DO NOTHING"));
+                               "INSERT INTO events SELECT * FROM staging ON CONFLICT (event_id) DO NOTHING"));
         if (!inserted.Is(PGRES_COMMAND_OK)) return fail(inserted.Error());
         const int accepted = std::atoi(PQcmdTuples(inserted.get()));
         if (!Exec(conn, "COMMIT", error)) return fail(error);

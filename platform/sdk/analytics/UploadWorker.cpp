@@ -65,6 +65,8 @@ public:
         client_->set_connection_timeout(whole, micro);
         client_->set_read_timeout(whole, micro);
         client_->set_write_timeout(whole, micro);
+        // A request goes out as head and body; without this the body waits for the collector's delayed ACK.
+        client_->set_tcp_nodelay(true);
     }
 
     HttpResult Post(const char* path, const std::string& body) {
