@@ -3,7 +3,8 @@
 // collectors sharing one PostgreSQL database (a server of its own in a temporary folder); p50 and p99
 // are per batch, from sending it to its answer. Prints a Markdown table.
 //
-//   collector_ingest_bench [--seconds S] [--clients 1,4,16] [--stores sqlite,postgres]
+//   collector_ingest_bench [--seconds S] [--clients 1,4,16] [--stores sqlite,postgres] [--collector PATH]
+// (--collector: another build of railhop-collector to compare with.)
 #include <httplib.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -30,6 +31,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 const std::string kKey = "bench-key";
+std::string collectorPath = COLLECTOR_PATH;
 
 class Collector {
 public:
@@ -41,7 +43,7 @@ public:
             dup2(ends[1], STDOUT_FILENO);
             close(ends[0]);
             close(ends[1]);
-            execl(COLLECTOR_PATH, COLLECTOR_PATH, "serve", "--port", "0", "--db", db.c_str(), "--key-file",
+            execl(collectorPath.c_str(), collectorPath.c_str(), "serve", "--port", "0", "--db", db.c_str(), "--key-file",
                   keyFile.c_str(), static_cast<char*>(nullptr));
             _exit(127);
         }
@@ -153,6 +155,7 @@ int main(int argc, char** argv) {
         if (arg == "--seconds") seconds = std::stod(argv[i + 1]);
         if (arg == "--clients") clientCounts = Split(argv[i + 1]);
         if (arg == "--stores") stores = Split(argv[i + 1]);
+        if (arg == "--collector") collectorPath = argv[i + 1];
     }
     rh::sdk::testing::TempDir dir;
     const auto keyFile = dir.Path() / "key";
