@@ -7,6 +7,7 @@
 #include <netinet/tcp.h>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -222,6 +223,8 @@ struct HttpServer::Impl {
     int listenFd = -1;
     int epollFd = -1;
     int wakeFd = -1;
+    bool listenPaused = false;
+    int connectionCap = 0;  // the option, within what the process may open
     std::atomic<bool> stopping{false};
     std::thread loop;
     std::vector<std::thread> workers;
@@ -259,10 +262,18 @@ struct HttpServer::Impl {
     void Accept() {
         for (;;) {
             const int fd = accept4(listenFd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
-            if (fd < 0) return;  // EAGAIN, or a client that left before being accepted
+            if (fd < 0) {
+                if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
+                    // Out of descriptors: stop listening until the next sweep instead of spinning on a
+                    // socket that stays readable; closing connections frees some meanwhile.
+                    epoll_ctl(epollFd, EPOLL_CTL_DEL, listenFd, nullptr);
+                    listenPaused = true;
+                }
+                return;  // EAGAIN, or a client that left before being accepted
+            }
             const int one = 1;
             setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-            if (static_cast<int>(connections.size()) >= options.maxConnections && !EvictIdle()) {
+            if (static_cast<int>(connections.size()) >= connectionCap && !EvictIdle()) {
                 const std::string busy = SerializeHttpResponse(ErrorAnswer(503, "too many connections"), true);
                 [[maybe_unused]] const ssize_t n = ::send(fd, busy.data(), busy.size(), MSG_NOSIGNAL);
                 ::close(fd);
@@ -428,6 +439,13 @@ struct HttpServer::Impl {
             }
             if (Clock::now() >= nextSweep) {
                 Sweep();
+                if (listenPaused) {
+                    epoll_event ev{};
+                    ev.events = EPOLLIN;
+                    ev.data.fd = listenFd;
+                    epoll_ctl(epollFd, EPOLL_CTL_ADD, listenFd, &ev);
+                    listenPaused = false;
+                }
                 nextSweep = Clock::now() + std::chrono::milliseconds(100);
             }
         }
@@ -500,6 +518,21 @@ struct HttpServer::Impl {
             ev.events = EPOLLIN;
             ev.data.fd = watched;
             epoll_ctl(epollFd, EPOLL_CTL_ADD, watched, &ev);
+        }
+        // Every connection is a descriptor: take what the hard limit allows, and keep the cap inside it
+        // with room for the store's files and connections.
+        rlimit files{};
+        connectionCap = options.maxConnections;
+        if (getrlimit(RLIMIT_NOFILE, &files) == 0) {
+            const rlim_t wanted = static_cast<rlim_t>(options.maxConnections) + 256;
+            if (files.rlim_cur < wanted && files.rlim_cur != RLIM_INFINITY) {
+                files.rlim_cur = files.rlim_max == RLIM_INFINITY ? wanted : std::min(wanted, files.rlim_max);
+                setrlimit(RLIMIT_NOFILE, &files);
+                getrlimit(RLIMIT_NOFILE, &files);
+            }
+            if (files.rlim_cur != RLIM_INFINITY && files.rlim_cur < wanted) {
+                connectionCap = std::max(8, static_cast<int>(files.rlim_cur) - 256);
+            }
         }
         stopping = false;
         for (int i = 0; i < std::max(1, options.workers); ++i) workers.emplace_back([this] { Work(); });

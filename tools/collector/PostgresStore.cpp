@@ -140,7 +140,9 @@ public:
         Lease lease(*this, error);
         if (!lease) return false;
         const std::string started = std::to_string(NowMs());
-        const char* values[] = {sessionId.data(), userId.data(), started.c_str()};
+        // A null pointer would be SQL NULL; an empty text is an empty bytea.
+        const char* values[] = {sessionId.empty() ? "" : sessionId.data(), userId.empty() ? "" : userId.data(),
+                                started.c_str()};
         const int lengths[] = {static_cast<int>(sessionId.size()), static_cast<int>(userId.size()), 0};
         const int formats[] = {1, 1, 0};
         Result result(PQexecParams(lease.conn,
