@@ -43,8 +43,8 @@ public:
             dup2(ends[1], STDOUT_FILENO);
             close(ends[0]);
             close(ends[1]);
-            execl(collectorPath.c_str(), collectorPath.c_str(), "serve", "--port", "0", "--db", db.c_str(), "--key-file",
-                  keyFile.c_str(), static_cast<char*>(nullptr));
+            execl(collectorPath.c_str(), collectorPath.c_str(), "serve", "--port", "0", "--db", db.c_str(),
+                  "--key-file", keyFile.c_str(), static_cast<char*>(nullptr));
             _exit(127);
         }
         close(ends[1]);
@@ -53,7 +53,8 @@ public:
         if (std::fgets(line, sizeof line, output_)) {
             const std::string text = line;
             const auto colon = text.rfind(':');
-            if (text.find("listening") != std::string::npos && colon != std::string::npos) port_ = std::stoi(text.substr(colon + 1));
+            if (text.find("listening") != std::string::npos && colon != std::string::npos)
+                port_ = std::stoi(text.substr(colon + 1));
         }
     }
     ~Collector() {
@@ -76,7 +77,8 @@ std::string Batch(int client, std::int64_t sequence) {
     std::string body = R"({"user":"bench-)" + std::to_string(client) + R"(","sent_at":1,"events":[)";
     char id[64];
     for (int i = 0; i < 500; ++i) {
-        std::snprintf(id, sizeof id, "%08x-%04x-4000-8000-%012llx", client, i, static_cast<unsigned long long>(sequence));
+        std::snprintf(id, sizeof id, "%08x-%04x-4000-8000-%012llx", client, i,
+                      static_cast<unsigned long long>(sequence));
         if (i) body += ',';
         body += R"({"id":")";
         body += id;
@@ -108,9 +110,11 @@ Figures Drive(const std::vector<int>& ports, int clients, double seconds) {
             std::int64_t sequence = 0;
             while (!stop) {
                 const std::string body = Batch(c, sequence++);
-                const httplib::Headers headers{{rh::sdk::wire::kSignatureHeader, rh::sdk::SignBody(kKey, body)}};
+                const httplib::Headers headers{
+                    {rh::sdk::wire::kSignatureHeader, rh::sdk::SignBody(kKey, body)}};
                 const auto sent = Clock::now();
-                const auto answer = client.Post(rh::sdk::wire::kEventsPath, headers, body, "application/json");
+                const auto answer =
+                    client.Post(rh::sdk::wire::kEventsPath, headers, body, "application/json");
                 const double ms = std::chrono::duration<double, std::milli>(Clock::now() - sent).count();
                 if (answer && answer->status == 200) {
                     events += 500;
@@ -160,7 +164,8 @@ int main(int argc, char** argv) {
     rh::sdk::testing::TempDir dir;
     const auto keyFile = dir.Path() / "key";
     std::ofstream(keyFile) << kKey << "\n";
-    std::filesystem::permissions(keyFile, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    std::filesystem::permissions(keyFile,
+                                 std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
 
     std::cout << "| store | collectors | clients | events/s | p50 ms/batch | p99 ms/batch | failed |\n"
               << "|---|---|---|---|---|---|---|\n";
@@ -178,7 +183,9 @@ int main(int argc, char** argv) {
                 }
                 db = postgres->Uri();
                 collectorCount = 4;
-                std::system(("psql -q -d " + db + " -c 'DROP TABLE IF EXISTS events, sessions' >/dev/null 2>&1").c_str());
+                std::system(
+                    ("psql -q -d " + db + " -c 'DROP TABLE IF EXISTS events, sessions' >/dev/null 2>&1")
+                        .c_str());
             } else {
                 db = (dir.Path() / ("run-" + count + ".sqlite")).string();
             }
@@ -194,8 +201,9 @@ int main(int argc, char** argv) {
             }
             const Figures f = Drive(ports, clients, seconds);
             char row[256];
-            std::snprintf(row, sizeof row, "| %s | %d | %d | %.0f | %.1f | %.1f | %lld |\n", store.c_str(), collectorCount,
-                          clients, f.eventsPerSecond, f.p50, f.p99, static_cast<long long>(f.failed));
+            std::snprintf(row, sizeof row, "| %s | %d | %d | %.0f | %.1f | %.1f | %lld |\n", store.c_str(),
+                          collectorCount, clients, f.eventsPerSecond, f.p50, f.p99,
+                          static_cast<long long>(f.failed));
             std::cout << row << std::flush;
         }
     }

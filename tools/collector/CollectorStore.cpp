@@ -61,7 +61,8 @@ bool EventColumns(const Value& event, std::array<std::optional<std::string>, 10>
         return true;
     }
     if (kind == "progression") return take(3, "status") && take(4, "environment") && take(5, "stage");
-    if (kind == "ad") return take(6, "ad_type") && take(7, "location") && take(8, "identifier") && take(9, "provider");
+    if (kind == "ad")
+        return take(6, "ad_type") && take(7, "location") && take(8, "identifier") && take(9, "provider");
     return false;
 }
 
@@ -88,7 +89,8 @@ std::unique_ptr<CollectorStore> CollectorStore::Open(const std::string& target, 
     return OpenSqliteStore(target, false, error);
 }
 
-std::unique_ptr<CollectorStore> CollectorStore::OpenForReading(const std::string& target, std::string& error) {
+std::unique_ptr<CollectorStore> CollectorStore::OpenForReading(const std::string& target,
+                                                               std::string& error) {
     if (IsPostgresTarget(target)) return OpenPostgresStore(target, error);
     return OpenSqliteStore(target, true, error);
 }

@@ -54,24 +54,42 @@ bool HasToken(std::string_view list, std::string_view token) {
 
 const char* Reason(int status) {
     switch (status) {
-        case 200: return "OK";
-        case 400: return "Bad Request";
-        case 401: return "Unauthorized";
-        case 403: return "Forbidden";
-        case 404: return "Not Found";
-        case 405: return "Method Not Allowed";
-        case 408: return "Request Timeout";
-        case 411: return "Length Required";
-        case 413: return "Payload Too Large";
-        case 415: return "Unsupported Media Type";
-        case 422: return "Unprocessable Entity";
-        case 429: return "Too Many Requests";
-        case 431: return "Request Header Fields Too Large";
-        case 500: return "Internal Server Error";
-        case 501: return "Not Implemented";
-        case 503: return "Service Unavailable";
-        case 505: return "HTTP Version Not Supported";
-        default: return "Status";
+        case 200:
+            return "OK";
+        case 400:
+            return "Bad Request";
+        case 401:
+            return "Unauthorized";
+        case 403:
+            return "Forbidden";
+        case 404:
+            return "Not Found";
+        case 405:
+            return "Method Not Allowed";
+        case 408:
+            return "Request Timeout";
+        case 411:
+            return "Length Required";
+        case 413:
+            return "Payload Too Large";
+        case 415:
+            return "Unsupported Media Type";
+        case 422:
+            return "Unprocessable Entity";
+        case 429:
+            return "Too Many Requests";
+        case 431:
+            return "Request Header Fields Too Large";
+        case 500:
+            return "Internal Server Error";
+        case 501:
+            return "Not Implemented";
+        case 503:
+            return "Service Unavailable";
+        case 505:
+            return "HTTP Version Not Supported";
+        default:
+            return "Status";
     }
 }
 
@@ -140,7 +158,8 @@ HttpParse ParseHttpRequest(std::string_view buffer, const HttpLimits& limits, Ht
         std::string name = Lower(field.substr(0, colon));
         const std::string_view value = Trim(field.substr(colon + 1));
         if (name == "content-length") {
-            if (value.empty() || value.size() > 18 || value.find_first_not_of("0123456789") != std::string_view::npos) {
+            if (value.empty() || value.size() > 18 ||
+                value.find_first_not_of("0123456789") != std::string_view::npos) {
                 error = ErrorAnswer(400, "malformed Content-Length");
                 return HttpParse::Error;
             }
@@ -165,7 +184,8 @@ HttpParse ParseHttpRequest(std::string_view buffer, const HttpLimits& limits, Ht
     if (buffer.size() < total) return HttpParse::NeedMore;
     request.body = std::string(buffer.substr(headEnd + 4, length));
     const std::string_view connection = request.Header("connection");
-    request.keepAlive = version == "HTTP/1.1" ? !HasToken(connection, "close") : HasToken(connection, "keep-alive");
+    request.keepAlive =
+        version == "HTTP/1.1" ? !HasToken(connection, "close") : HasToken(connection, "keep-alive");
     consumed = total;
     return HttpParse::Complete;
 }
@@ -195,7 +215,8 @@ std::string SerializeHttpResponse(const HttpResponse& response, bool close) {
 }
 
 struct HttpServer::Impl {
-    Impl(Handler handlerIn, Options optionsIn) : handler(std::move(handlerIn)), options(std::move(optionsIn)) {}
+    Impl(Handler handlerIn, Options optionsIn)
+        : handler(std::move(handlerIn)), options(std::move(optionsIn)) {}
 
     enum class State { Reading, Handling, Writing };
     struct Connection {
@@ -274,7 +295,8 @@ struct HttpServer::Impl {
             const int one = 1;
             setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
             if (static_cast<int>(connections.size()) >= connectionCap && !EvictIdle()) {
-                const std::string busy = SerializeHttpResponse(ErrorAnswer(503, "too many connections"), true);
+                const std::string busy =
+                    SerializeHttpResponse(ErrorAnswer(503, "too many connections"), true);
                 [[maybe_unused]] const ssize_t n = ::send(fd, busy.data(), busy.size(), MSG_NOSIGNAL);
                 ::close(fd);
                 continue;
@@ -334,11 +356,13 @@ struct HttpServer::Impl {
         HttpResponse error;
         std::size_t consumed = 0;
         switch (ParseHttpRequest(c.in, options.limits, request, consumed, error)) {
-            case HttpParse::NeedMore: return;
+            case HttpParse::NeedMore:
+                return;
             case HttpParse::Error:
                 c.in.clear();
                 return StartWrite(c, SerializeHttpResponse(error, true), true);
-            case HttpParse::Complete: break;
+            case HttpParse::Complete:
+                break;
         }
         c.in.erase(0, consumed);
         c.state = State::Handling;
@@ -399,7 +423,8 @@ struct HttpServer::Impl {
         for (const auto& [fd, c] : connections) {
             if (c.state != State::Handling && c.deadline <= now) late.push_back(fd);
         }
-        static const std::string timedOut = SerializeHttpResponse(ErrorAnswer(408, "the request took too long"), true);
+        static const std::string timedOut =
+            SerializeHttpResponse(ErrorAnswer(408, "the request took too long"), true);
         for (const int fd : late) {
             // A request cut short hears why, if its client still listens; an idle connection just ends.
             if (!connections.at(fd).in.empty()) {
@@ -508,8 +533,9 @@ struct HttpServer::Impl {
         sockaddr_storage bound{};
         socklen_t size = sizeof bound;
         getsockname(fd, reinterpret_cast<sockaddr*>(&bound), &size);
-        const int boundPort = bound.ss_family == AF_INET6 ? ntohs(reinterpret_cast<sockaddr_in6*>(&bound)->sin6_port)
-                                                          : ntohs(reinterpret_cast<sockaddr_in*>(&bound)->sin_port);
+        const int boundPort = bound.ss_family == AF_INET6
+                                  ? ntohs(reinterpret_cast<sockaddr_in6*>(&bound)->sin6_port)
+                                  : ntohs(reinterpret_cast<sockaddr_in*>(&bound)->sin_port);
         listenFd = fd;
         epollFd = epoll_create1(EPOLL_CLOEXEC);
         wakeFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
@@ -565,7 +591,9 @@ HttpServer::HttpServer(Handler handler, Options options)
 
 HttpServer::~HttpServer() { Stop(); }
 
-int HttpServer::Start(const std::string& host, int port, std::string& error) { return impl_->Start(host, port, error); }
+int HttpServer::Start(const std::string& host, int port, std::string& error) {
+    return impl_->Start(host, port, error);
+}
 
 void HttpServer::Stop() { impl_->Stop(); }
 
