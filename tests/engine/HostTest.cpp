@@ -61,8 +61,9 @@ TEST(HostStall, AnAnswerThatNeverArrivesStopsTheRunWithAnErrorInsteadOfHanging) 
     EXPECT_TRUE(host.stalled());
     EXPECT_TRUE(host.engine().quitRequested());
     ASSERT_FALSE(host.lines().empty());
-    EXPECT_EQ(host.lines().back(),
-              "0.033 E Host: a worker's answer booked for frame 2 did not arrive within 0.200 s; the run stops");
+    EXPECT_EQ(
+        host.lines().back(),
+        "0.033 E Host: a worker's answer booked for frame 2 did not arrive within 0.200 s; the run stops");
     // An answer arriving after all is dropped; the host goes on ticking.
     never->Deliver([] { FAIL() << "a dropped answer ran"; });
     host.Tick();

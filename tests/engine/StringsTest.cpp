@@ -198,6 +198,15 @@ TEST(ShippedStrings, EverySceneTextIsTranslatedInEveryLanguage) {
         };
         walk(doc);
     }
+    // The levels' titles and the tutorial's hints in the level files (the other hints name an object of the scene).
+    for (const auto& file : std::filesystem::directory_iterator(content / "levels")) {
+        std::ifstream in(file.path());
+        const auto level = nlohmann::json::parse(in);
+        if (level.contains("title")) shown.insert(level["title"].get<std::string>());
+        for (const auto& step : level.value("tutorial", nlohmann::json::array()))
+            if (step.contains("hint") && step["hint"].get<std::string>().find(' ') != std::string::npos)
+                shown.insert(step["hint"].get<std::string>());
+    }
     // Texts the game writes itself.
     for (std::string_view action : PlayerSettings::kRemappable) shown.insert(PlayerSettings::ActionName(action));
     shown.insert("Press a key or button");

@@ -1,11 +1,16 @@
 #include "platform/sdk/analytics/UploadWorker.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten/fetch.h>  // the browser has no sockets: the page's fetch posts
+#else
 #include <httplib.h>
+#endif
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <nlohmann/json.hpp>
 #include <random>
 
@@ -49,6 +54,46 @@ struct HttpResult {
     std::string Describe() const { return status ? "HTTP " + std::to_string(status) : error; }
 };
 
+#ifdef __EMSCRIPTEN__
+// One collector address; signs every request body. The upload thread waits for the browser's fetch,
+// which the collector must allow across origins (CORS), since the page is served from elsewhere.
+class CollectorLink {
+public:
+    CollectorLink(const std::string& url, std::string key, double timeout)
+        : url_(url), key_(std::move(key)), timeoutMs_(static_cast<unsigned long>(std::max(timeout, 0.001) * 1000)) {
+        while (!url_.empty() && url_.back() == '/') url_.pop_back();
+    }
+
+    HttpResult Post(const char* path, const std::string& body) {
+        if (url_.rfind("http://", 0) != 0 && url_.rfind("https://", 0) != 0)
+            return {0, {}, "invalid collector address"};
+        emscripten_fetch_attr_t attr;
+        emscripten_fetch_attr_init(&attr);
+        std::strcpy(attr.requestMethod, "POST");
+        attr.attributes = EMSCRIPTEN_FETCH_LOAD_TO_MEMORY | EMSCRIPTEN_FETCH_SYNCHRONOUS;
+        const std::string signature = SignBody(key_, body);
+        const char* headers[] = {wire::kSignatureHeader, signature.c_str(), "Content-Type", "application/json", nullptr};
+        attr.requestHeaders = headers;
+        attr.requestData = body.data();
+        attr.requestDataSize = body.size();
+        attr.timeoutMSecs = timeoutMs_;
+        emscripten_fetch_t* fetch = emscripten_fetch(&attr, (url_ + path).c_str());
+        if (fetch == nullptr) return {0, {}, "no answer: the browser refused the request"};
+        HttpResult result;
+        result.status = fetch->status;
+        if (fetch->data != nullptr && fetch->numBytes > 0)
+            result.body.assign(fetch->data, static_cast<std::size_t>(fetch->numBytes));
+        if (result.status == 0) result.error = std::string("no answer: ") + (fetch->statusText[0] ? fetch->statusText : "network error");
+        emscripten_fetch_close(fetch);
+        return result;
+    }
+
+private:
+    std::string url_;
+    std::string key_;
+    unsigned long timeoutMs_;
+};
+#else
 // One collector address; signs every request body.
 class CollectorLink {
 public:
@@ -82,6 +127,7 @@ private:
     std::string prefix_;
     std::unique_ptr<httplib::Client> client_;
 };
+#endif
 
 // A fresh random text for each configuration request, so an old signed answer cannot be played again.
 std::string Nonce() {
