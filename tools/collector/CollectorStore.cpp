@@ -104,8 +104,9 @@ StoreStatus CollectorStore::StoreBatch(std::string_view body, BatchResult& resul
         return StoreStatus::Malformed;
     }
     const Value* user = Text(batch, "user");
-    const auto events = batch.FindMember("events");
-    if (!user || events == batch.MemberEnd() || !events->value.IsArray()) {
+    const Value& root = batch;
+    const auto events = root.FindMember("events");
+    if (!user || events == root.MemberEnd() || !events->value.IsArray()) {
         error = "the batch needs a user text and an events array";
         return StoreStatus::Malformed;
     }

@@ -31,9 +31,9 @@ CREATE TABLE IF NOT EXISTS events(
 CREATE TABLE IF NOT EXISTS sessions(session_id bytea PRIMARY KEY, user_id bytea NOT NULL, started_ms bigint NOT NULL);
 )sql";
 
-// Collectors that start together must not create the tables at the same moment.
+// Collectors that start together must not create the tables at the same moment; the lock ends with the
+// session that took it.
 constexpr const char* kSchemaLock = "SELECT pg_advisory_lock(7270011)";
-constexpr const char* kSchemaUnlock = "SELECT pg_advisory_unlock(7270011)";
 
 std::int64_t NowMs() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(
