@@ -12,6 +12,9 @@ packages=(build-essential cmake ninja-build pkg-config
 packages+=(clang libclang-rt-14-dev llvm)
 # The look: the display face of the user interface (DejaVu stays for the letters it lacks).
 packages+=(fonts-league-spartan)
+# The analytics collector: PostgreSQL 15 and libpq for its shared store, zlib for packed bodies, Chromium
+# for the test that opens its HTML report.
+packages+=(postgresql-15 libpq-dev zlib1g-dev chromium)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

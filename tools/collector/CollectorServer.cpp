@@ -50,7 +50,8 @@ Unpack Gunzip(std::string_view packed, std::size_t limit, std::string& out) {
 
 }  // namespace
 
-HttpResponse HandleCollectorRequest(CollectorService& service, const HttpRequest& request, const HttpLimits& limits) {
+HttpResponse HandleCollectorRequest(CollectorService& service, const HttpRequest& request,
+                                    const HttpLimits& limits) {
     Reply (CollectorService::*handle)(std::string_view, std::string_view) = nullptr;
     if (request.path == sdk::wire::kInitPath) handle = &CollectorService::Init;
     if (request.path == sdk::wire::kEventsPath) handle = &CollectorService::Events;
@@ -66,9 +67,13 @@ HttpResponse HandleCollectorRequest(CollectorService& service, const HttpRequest
     std::string_view body = request.body;
     if (encoding == "gzip") {
         switch (Gunzip(request.body, limits.maxBodyBytes, unpacked)) {
-            case Unpack::Ok: body = unpacked; break;
-            case Unpack::Malformed: return Answer(400, R"({"error":"the gzip body is damaged"})");
-            case Unpack::TooLarge: return Answer(413, R"({"error":"the body unpacks larger than the collector takes"})");
+            case Unpack::Ok:
+                body = unpacked;
+                break;
+            case Unpack::Malformed:
+                return Answer(400, R"({"error":"the gzip body is damaged"})");
+            case Unpack::TooLarge:
+                return Answer(413, R"({"error":"the body unpacks larger than the collector takes"})");
         }
     } else if (!encoding.empty() && encoding != "identity") {
         return Answer(415, R"({"error":"only gzip bodies are taken"})");
@@ -79,23 +84,27 @@ HttpResponse HandleCollectorRequest(CollectorService& service, const HttpRequest
     return response;
 }
 
-std::string HandleCollectorBytes(CollectorService& service, std::string_view bytes, const HttpLimits& limits) {
+std::string HandleCollectorBytes(CollectorService& service, std::string_view bytes,
+                                 const HttpLimits& limits) {
     HttpRequest request;
     HttpResponse error;
     std::size_t consumed = 0;
     switch (ParseHttpRequest(bytes, limits, request, consumed, error)) {
-        case HttpParse::Complete: return SerializeHttpResponse(HandleCollectorRequest(service, request, limits), !request.keepAlive);
-        case HttpParse::Error: return SerializeHttpResponse(error, true);
-        case HttpParse::NeedMore: break;
+        case HttpParse::Complete:
+            return SerializeHttpResponse(HandleCollectorRequest(service, request, limits),
+                                         !request.keepAlive);
+        case HttpParse::Error:
+            return SerializeHttpResponse(error, true);
+        case HttpParse::NeedMore:
+            break;
     }
     return {};  // not a whole request yet: a server would wait for more
 }
 
 CollectorServer::CollectorServer(CollectorService& service, HttpServer::Options options)
-    : server_([&service, limits = options.limits](const HttpRequest& request) {
-          return HandleCollectorRequest(service, request, limits);
-      },
-      options) {}
+    : server_([&service, limits = options.limits](
+                  const HttpRequest& request) { return HandleCollectorRequest(service, request, limits); },
+              options) {}
 
 CollectorServer::~CollectorServer() { Stop(); }
 

@@ -60,7 +60,9 @@ struct HttpResult {
 class CollectorLink {
 public:
     CollectorLink(const std::string& url, std::string key, double timeout)
-        : url_(url), key_(std::move(key)), timeoutMs_(static_cast<unsigned long>(std::max(timeout, 0.001) * 1000)) {
+        : url_(url),
+          key_(std::move(key)),
+          timeoutMs_(static_cast<unsigned long>(std::max(timeout, 0.001) * 1000)) {
         while (!url_.empty() && url_.back() == '/') url_.pop_back();
     }
 
@@ -72,7 +74,8 @@ public:
         std::strcpy(attr.requestMethod, "POST");
         attr.attributes = EMSCRIPTEN_FETCH_LOAD_TO_MEMORY | EMSCRIPTEN_FETCH_SYNCHRONOUS;
         const std::string signature = SignBody(key_, body);
-        const char* headers[] = {wire::kSignatureHeader, signature.c_str(), "Content-Type", "application/json", nullptr};
+        const char* headers[] = {wire::kSignatureHeader, signature.c_str(), "Content-Type",
+                                 "application/json", nullptr};
         attr.requestHeaders = headers;
         attr.requestData = body.data();
         attr.requestDataSize = body.size();
@@ -83,7 +86,9 @@ public:
         result.status = fetch->status;
         if (fetch->data != nullptr && fetch->numBytes > 0)
             result.body.assign(fetch->data, static_cast<std::size_t>(fetch->numBytes));
-        if (result.status == 0) result.error = std::string("no answer: ") + (fetch->statusText[0] ? fetch->statusText : "network error");
+        if (result.status == 0)
+            result.error =
+                std::string("no answer: ") + (fetch->statusText[0] ? fetch->statusText : "network error");
         emscripten_fetch_close(fetch);
         return result;
     }
@@ -110,6 +115,8 @@ public:
         client_->set_connection_timeout(whole, micro);
         client_->set_read_timeout(whole, micro);
         client_->set_write_timeout(whole, micro);
+        // A request goes out as head and body; without this the body waits for the collector's delayed ACK.
+        client_->set_tcp_nodelay(true);
     }
 
     HttpResult Post(const char* path, const std::string& body) {
@@ -230,7 +237,8 @@ void UploadWorker::Run() {
         if (batch.empty()) return {later};
         // A batch also stays well within the collector's body limit when events carry long texts.
         std::size_t bytes = 0, fits = 0;
-        while (fits < batch.size() && (fits == 0 || bytes + batch[fits].body.size() <= wire::kMaxBatchBytes)) {
+        while (fits < batch.size() &&
+               (fits == 0 || bytes + batch[fits].body.size() <= wire::kMaxBatchBytes)) {
             bytes += batch[fits++].body.size() + 1;
         }
         const bool more = fits < batch.size() || static_cast<int>(batch.size()) == options_.batchMax;
@@ -251,16 +259,16 @@ void UploadWorker::Run() {
             *queued_ -= queue->Remove(batch.front().seq, batch.back().seq);
             failures = 0;
             if (result.Refused()) {
-                postError("Analytics: the collector refused a batch of " + count + " events (" + result.Describe() +
-                          "), dropped it");
+                postError("Analytics: the collector refused a batch of " + count + " events (" +
+                          result.Describe() + "), dropped it");
             }
             return {more ? now : later, true};
         }
         ++failures;
         const double wait =
             std::min(options_.retryMax, options_.retryInitial * std::pow(2.0, std::min(failures - 1, 30)));
-        postError("Analytics: upload of " + count + " events failed (" + result.Describe() + "), next try in " +
-                  SecondsText(wait) + " s");
+        postError("Analytics: upload of " + count + " events failed (" + result.Describe() +
+                  "), next try in " + SecondsText(wait) + " s");
         return {now + Seconds(wait)};
     };
 
@@ -293,7 +301,8 @@ void UploadWorker::Run() {
         if (!result.Success()) {
             config.error = result.Describe();
         } else if (!VerifyAnswerSignature(options_.secretKey, body, result.body, result.signature)) {
-            config.error = result.signature.empty() ? "the answer is not signed" : "the answer's signature is wrong";
+            config.error =
+                result.signature.empty() ? "the answer is not signed" : "the answer's signature is wrong";
         } else if (!ParseConfig(result.body, config.values, config.error)) {
             config.error = "malformed answer: " + config.error;
         } else {
