@@ -1,6 +1,7 @@
 #include "frontend/PolicyPrompt.h"
 
 #include "frontend/MenuScript.h"
+#include "platform/engine/Registry.h"
 #include "state/_PlayerPrefs.h"
 
 RH_REGISTER(PolicyPrompt);

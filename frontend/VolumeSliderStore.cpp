@@ -1,5 +1,6 @@
 #include "frontend/VolumeSliderStore.h"
 
+#include "platform/engine/Registry.h"
 #include "state/_PlayerPrefs.h"
 
 RH_REGISTER(VolumeSliderStore);

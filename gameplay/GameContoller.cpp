@@ -4,6 +4,7 @@
 #include "gameplay/Outlets.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/PlayerPrefs.h"
+#include "platform/engine/Registry.h"
 #include "state/GameManager.h"
 #include "state/LevelRules.h"
 

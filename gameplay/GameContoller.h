@@ -8,7 +8,7 @@
 #include "platform/engine/Component.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/List.h"
-#include "platform/engine/Registry.h"
+#include "platform/engine/RegistryFwd.h"
 #include "platform/engine/Ui.h"
 
 class GameContoller : public rh::Component {

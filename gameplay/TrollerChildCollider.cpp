@@ -3,6 +3,7 @@
 #include "gameplay/Contacts.h"
 #include "gameplay/GameContoller.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/Registry.h"
 #include "platform/motion/PathFollower.h"
 
 RH_REGISTER(TrollerChildCollider);

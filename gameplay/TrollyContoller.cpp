@@ -3,6 +3,7 @@
 #include "gameplay/GameContoller.h"
 #include "gameplay/TrollerChildCollider.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/Registry.h"
 #include "platform/motion/PathFollower.h"
 #include "platform/motion/Tween.h"
 #include "platform/physics/Rigidbody.h"

@@ -174,7 +174,8 @@ void ReadLook(const Node& n, LookPlan& look) {
         static const char* names[] = {"hills", "mountains", "sea", "abyss"};
         const std::string b = n.Member("backdrop").Text();
         const auto* it = std::find(std::begin(names), std::end(names), b);
-        if (it == std::end(names)) n.Member("backdrop").Fail("backdrop is one of hills, mountains, sea, abyss");
+        if (it == std::end(names))
+            n.Member("backdrop").Fail("backdrop is one of hills, mountains, sea, abyss");
         look.backdrop = static_cast<int>(it - std::begin(names));
     }
 }
@@ -414,7 +415,8 @@ LoadedLevel ParseLevel(const std::string& text, const std::string& fileLabel, co
     } catch (const json::exception& e) {
         // A number beyond double range; the parser's own message says nowhere where it stood.
         if (const auto found = rh::FirstOverflowingNumber(text)) {
-            const auto line = 1 + std::count(text.begin(), text.begin() + static_cast<long>(found->first), '\n');
+            const auto line =
+                1 + std::count(text.begin(), text.begin() + static_cast<long>(found->first), '\n');
             out.error = fileLabel + ": line " + std::to_string(line) + ": number " + found->second +
                         " is beyond range (at byte " + std::to_string(found->first) + ")";
         } else {

@@ -12,6 +12,7 @@
 #include "platform/desktop/Quality.h"
 #include "platform/desktop/Renderer.h"
 #include "platform/desktop/SdkBridges.h"
+#include "platform/desktop/UiMotion.h"
 #include "platform/desktop/Window.h"
 
 namespace rh {
@@ -95,6 +96,7 @@ private:
     Host& host_;
     ClientSettings settings_;
     QualityProbe probe_;
+    UiMotion uiMotion_;
     std::unique_ptr<Window> window_;
     std::unique_ptr<Renderer> renderer_;
     std::unique_ptr<MixerAudio> audio_;

@@ -205,6 +205,7 @@ struct Renderer::Impl {
     }
 
     void BeginTimer() {
+#if !RH_GLES  // ES 3.0 has no timer queries (WebGL2 keeps them behind an extension): gpuMs stays -1
         GLuint& q = timers[timerIndex];
         if (timerPending[timerIndex]) {
             GLint ready = 0;
@@ -218,10 +219,13 @@ struct Renderer::Impl {
         // A query still unanswered after a full ring is simply reused.
         glBeginQuery(GL_TIME_ELAPSED, q);
         timerPending[timerIndex] = true;
+#endif
     }
 
     void EndTimer() {
+#if !RH_GLES
         glEndQuery(GL_TIME_ELAPSED);
+#endif
         timerIndex = (timerIndex + 1) % timers.size();
     }
 };
@@ -238,7 +242,7 @@ std::unique_ptr<Renderer> Renderer::Create(const RendererSettings& settings, std
     }
     if (!impl->fade.Build("fade", shaders::kFullscreenVertex, shaders::kFadeFragment, error)) return nullptr;
     if (!impl->meshes.Init(error) || !impl->effects.Init(error)) return nullptr;
-    if (!impl->ui.Init(settings.fontFile, error)) return nullptr;
+    if (!impl->ui.Init(settings.fontFile, settings.fallbackFontFile, error)) return nullptr;
     glGenVertexArrays(1, &impl->emptyVao);
     glGenQueries(static_cast<GLsizei>(impl->timers.size()), impl->timers.data());
     return std::unique_ptr<Renderer>(new Renderer(std::move(impl)));

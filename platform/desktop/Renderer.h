@@ -11,8 +11,10 @@
 namespace rh::desktop {
 
 struct RendererSettings {
-    // Bold reads best on small phone-style buttons.
-    std::string fontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+    // A bold geometric display face reads best on small phone-style buttons (Debian's fonts-league-spartan).
+    std::string fontFile = "/usr/share/fonts/opentype/league-spartan/LeagueSpartan-Bold.otf";
+    // For every text with a letter the display face lacks (and in its place when it is not installed).
+    std::string fallbackFontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
 };
 
 // What the last Draw cost and did.

@@ -41,7 +41,10 @@ void Text::Bind(Binder<Text>& b) {
         .Field("alignment", &Text::alignment);
 }
 void Button::Bind(Binder<Button>& b) {
-    b.Field("interactable", &Button::interactable).Field("onClick", &Button::onClick).Op("Click", &Button::Click);
+    b.Field("interactable", &Button::interactable)
+        .Field("clickOnPress", &Button::clickOnPress)
+        .Field("onClick", &Button::onClick)
+        .Op("Click", &Button::Click);
 }
 void SafeArea::Bind(Binder<SafeArea>& b) { b.Field("avoid", &SafeArea::avoid).Field("margin", &SafeArea::margin); }
 void SafeArea::Awake() {
@@ -285,6 +288,7 @@ void UiSystem::ProcessInput() {
             if (b && b->interactable && b->enabled()) {
                 pressedButton_ = b;
                 b->pressed_ = true;
+                if (b->clickOnPress) b->Click();
             }
             dragSlider_ = InParents<Slider>(hit);
             for (auto& c : hit->components()) engine_.Guard([&] { c->OnMouseDown(); });
@@ -304,7 +308,7 @@ void UiSystem::ProcessInput() {
         if (Button* b = pressedButton_.get()) {
             b->pressed_ = false;
             GameObject* hit = HitTest(in.pointer);
-            if (hit && InParents<Button>(hit) == b) b->Click();
+            if (hit && InParents<Button>(hit) == b && !b->clickOnPress) b->Click();
         }
         if (GameObject* o = pressedObject_.get())
             for (auto& c : o->components()) engine_.Guard([&] { c->OnMouseUp(); });

@@ -91,7 +91,8 @@ bool AdsCore::InitCommand(bool fallback, const std::vector<std::string>& args, s
     if ((what == "latency" || (what == "stall" && !fallback)) && args.size() == 4) {
         const auto seconds = ParseSeconds(args[3]);
         if (!seconds) {
-            error = "ads " + args[0] + " init " + what + ": expected " + SecondsRange() + ", got '" + args[3] + "'";
+            error = "ads " + args[0] + " init " + what + ": expected " + SecondsRange() + ", got '" +
+                    args[3] + "'";
             return false;
         }
         (what == "stall" ? initStall_ : fallback ? fallbackInitLatency_ : initLatency_) = *seconds;

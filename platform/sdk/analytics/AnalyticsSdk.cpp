@@ -311,7 +311,14 @@ AnalyticsSdk::AnalyticsSdk(SdkHost& host, AnalyticsSettings settings)
     impl_->Start();
 }
 
-AnalyticsSdk::~AnalyticsSdk() = default;
+AnalyticsSdk::~AnalyticsSdk() { UploadNow(); }
+
+bool AnalyticsSdk::UploadNow() {
+    if (!impl_->worker) return impl_->queued->load() <= 0;
+    const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::duration<double>(impl_->settings.flushWait));
+    return impl_->worker->Flush(wait);
+}
 
 void AnalyticsSdk::Initialize() { impl_->Initialize(); }
 
