@@ -194,6 +194,9 @@ TEST(ShippedStrings, EverySceneTextIsTranslatedInEveryLanguage) {
             if (j.is_object()) {
                 if (j.value("type", "") == "Text" && j.contains("fields") && j["fields"].contains("text"))
                     shown.insert(j["fields"]["text"].get<std::string>());
+                // Texts a component shows in turn, such as the loading screens' tips.
+                if (j.contains("fields") && j["fields"].is_object() && j["fields"].contains("tips"))
+                    for (const auto& tip : j["fields"]["tips"]) shown.insert(tip.get<std::string>());
                 for (const auto& [k, v] : j.items()) walk(v);
             } else if (j.is_array()) {
                 for (const auto& v : j) walk(v);

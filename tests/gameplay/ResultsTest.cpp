@@ -68,7 +68,7 @@ protected:
         int n = 0;
         for (rh::GameObject* star : Obj(row).children()) {
             const glm::vec4 c = star->GetComponent<rh::Image>()->color;
-            n += c.a > 0.9f && c.b < 0.5f && star->transform.localScale.x > 0.9f;
+            n += c.a > 0.9f && c.b < 0.5f && star->transform.localScale().x > 0.9f;
         }
         return n;
     }
