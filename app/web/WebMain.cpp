@@ -1,5 +1,5 @@
-// The game in a browser page: the same game, driver and desktop client as the native build, compiled to
-// WebAssembly. The page (shell.html) turns its address into the arguments below:
+// The browser's main(), built by platform/web: the game in a page, the same game, driver and desktop
+// client as the native build, compiled to WebAssembly. The page (shell.html) turns its address into the arguments below:
 //   ?headless=1&script=demo    plays the built-in first run on the simulated clock and hands the page the
 //                              transcript (window.railhop.transcript), byte for byte the native one
 //   ?headless=1&script=NAME    the same with content/scripts/NAME.script (or the web tests' NAME)
