@@ -1,7 +1,8 @@
 // The whole game headless at each window size of a table, walked through every scene and panel as a
 // player meets them. At each stop, every control the player can press must lie on the screen and clear of
 // every banner slot the ad manager wants shown, and every visible text must fit its rectangle at the size
-// the renderer draws it (texts under a panel, which the player cannot see, are left alone).
+// the renderer draws it, in its widest translation (texts under a panel, which the player cannot see,
+// are left alone).
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -18,6 +19,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Host.h"
+#include "platform/engine/Strings.h"
 #include "platform/engine/Ui.h"
 #include "state/GameManager.h"
 
@@ -150,9 +152,20 @@ private:
         const rh::Canvas* canvas = nullptr;
         for (const rh::GameObject* p = drawn[i].object; p && !canvas; p = p->parent()) canvas = p->GetComponent<rh::Canvas>();
         const float px = t->fontSize * drawn[i].scale * (canvas ? canvas->ScaleFactor() : 1.0f);
-        const rh::desktop::TextExtent e = measure_.Measure(t->text, static_cast<int>(std::lround(px)));
+        // Every language must fit: each translation is measured and the widest is the one checked.
+        const rh::Strings& strings = host_->engine().strings();
+        const int pixels = static_cast<int>(std::lround(px));
+        std::string longest = t->text;
+        rh::desktop::TextExtent e = measure_.Measure(t->text, pixels);
+        for (const auto& language : strings.languages()) {
+            const std::string& text = strings.In(language.code, t->text);
+            const rh::desktop::TextExtent l = measure_.Measure(text, pixels);
+            if (l.width > e.width) longest = text;
+            e.width = std::max(e.width, l.width);
+            e.height = std::max(e.height, l.height);
+        }
         const rh::UiRect& r = drawn[i].rect;
-        const std::string what = Where() + drawn[i].object->name + " \"" + t->text + "\" " + Describe(r);
+        const std::string what = Where() + drawn[i].object->name + " \"" + longest + "\" " + Describe(r);
         EXPECT_LE(e.width, r.w + 1) << what << " is " << e.width << " px wide";
         EXPECT_LE(e.height, r.h + 1) << what << " is " << e.height << " px high";
         // The ink as the renderer places it: centred in the rectangle's height, aligned in its width.
@@ -186,6 +199,13 @@ TEST_P(Layout, FirstRunMenuAndTutorial) {
     tour.Check("main menu");
     tour.Run("press BtnSetting\nwait 1");
     tour.Check("settings");
+    tour.Run("press BtnAccessibility\nframes 2");
+    tour.Check("accessibility");
+    tour.Run("press BtnControls\nframes 2");
+    tour.Check("controls");
+    tour.Run("press BtnRemap 4\nframes 2");
+    tour.Check("controls waiting for a key");
+    tour.Run("press BtnCloseControls\npress BtnCloseAccessibility\nframes 2");
     tour.Run("press BtnCross\npress ShowrewardedAdPopUp\nwait 1");
     tour.Check("coins offer");
     tour.Run("press NoRewardedbtn\nkey down escape\nframes 2\nkey up escape\nwait 1\nexpect active ExitDailog");
@@ -225,6 +245,11 @@ TEST_P(Layout, LevelPanelsAndSelection) {
     tour.Check("level selection");
     tour.Run("press BtnSetting\nwait 1");
     tour.Check("selection settings");
+    tour.Run("press BtnAccessibility\nframes 2");
+    tour.Check("selection accessibility");
+    tour.Run("press BtnControls\nframes 2");
+    tour.Check("selection controls");
+    tour.Run("press BtnCloseControls\npress BtnCloseAccessibility\nframes 2");
     tour.Run("press BtnCross\nwait 1\npress LevelSelectBtn 2\nframes 2");
     tour.Check("selection loading", false);
 }
