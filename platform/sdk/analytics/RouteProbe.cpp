@@ -64,30 +64,20 @@ RouteProbe::RouteProbe() : RouteProbe(Options{}) {}
 
 RouteProbe::RouteProbe(Options options) : options_(std::move(options)) {
     reachable_ = Measure();
-    thread_ = std::thread([this] { Run(); });
+    worker_.After(options_.interval, [this] { Next(); });
 }
 
-RouteProbe::~RouteProbe() {
-    {
-        std::lock_guard lock(mutex_);
-        stopping_ = true;
-    }
-    wake_.notify_all();
-    thread_.join();
-}
+RouteProbe::~RouteProbe() { worker_.Stop(); }
 
 bool RouteProbe::Measure() const {
-    return HasDefaultIpv4Route(ReadFile(options_.ipv4Routes)) || HasDefaultIpv6Route(ReadFile(options_.ipv6Routes));
+    return HasDefaultIpv4Route(ReadFile(options_.ipv4Routes)) ||
+           HasDefaultIpv6Route(ReadFile(options_.ipv6Routes));
 }
 
-void RouteProbe::Run() {
-    std::unique_lock lock(mutex_);
-    while (!wake_.wait_for(lock, options_.interval, [this] { return stopping_; })) {
-        lock.unlock();
-        const bool now = Measure();
-        if (reachable_.exchange(now) != now && options_.onChange) options_.onChange(now);
-        lock.lock();
-    }
+void RouteProbe::Next() {
+    const bool now = Measure();
+    if (reachable_.exchange(now) != now && options_.onChange) options_.onChange(now);
+    worker_.After(options_.interval, [this] { Next(); });
 }
 
 }  // namespace rh::sdk
