@@ -3,18 +3,15 @@
 // configuration requests the main thread hands it, and uploads the queue in signed batches. Answers go
 // back through the host's Delivery (on the main thread); log lines through the host's Post.
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
-#include <deque>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <string>
-#include <thread>
 
 #include "platform/engine/SdkHost.h"
+#include "platform/engine/Worker.h"
 
 namespace rh::sdk {
 
@@ -58,19 +55,28 @@ private:
         std::string sessionId;
         OnAnswer onAnswer;
     };
+    struct Link;  // the collector's address and the event queue, used on the worker's thread only
 
-    void Run();
+    // On the worker's thread:
+    void Handle(Request& request);
+    void Initialize(Request& request);
+    void FetchConfig(Request& request);
+    // One batch, then the next one booked; a step of an older chain of uploads ends there.
+    void UploadStep(long long chain);
+    // Sends the oldest events; returns how long to wait before the next batch.
+    Worker::Clock::duration UploadBatch();
+    void PostError(std::string line);
+    static void Reply(Request& request, Answer answer);
     void Submit(Request request);
 
     SdkHost& host_;
     const Options options_;
     std::shared_ptr<std::atomic<std::int64_t>> queued_;
-
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    std::deque<Request> requests_;
-    bool stopping_ = false;
-    std::thread thread_;
+    std::unique_ptr<Link> link_;
+    bool up_ = false;   // an initialization succeeded: uploads run
+    int failures_ = 0;  // uploads failed in a row, for the back-off
+    long long uploadChain_ = 0;
+    Worker worker_;  // last: it stops before the state its jobs use goes
 };
 
 }  // namespace rh::sdk
