@@ -146,6 +146,18 @@ bool AdsCore::BehaviourCommand(bool fallback, const std::vector<std::string>& ar
             return true;
         };
     };
+    // A setting of seconds: the field it sets.
+    const auto seconds = [&apply, &prefix](double AdBehaviour::*field) {
+        return [&apply, &prefix, field](const std::vector<std::string>& w, std::string& error) {
+            const auto value = ParseSeconds(w[1]);
+            if (!value) {
+                error = prefix + w[0] + ": expected " + SecondsRange() + ", got '" + w[1] + "'";
+                return false;
+            }
+            apply = [field, value = *value](AdBehaviour& b) { b.*field = value; };
+            return true;
+        };
+    };
     const std::vector<VerbCommand> settings = {
         {"fill", "", 0, 0, plain([](AdBehaviour& b) { b.fill = AdBehaviour::Fill::Fill; })},
         {"nofill", "", 0, 0, plain([](AdBehaviour& b) { b.fill = AdBehaviour::Fill::NoFill; })},
@@ -180,26 +192,8 @@ bool AdsCore::BehaviourCommand(bool fallback, const std::vector<std::string>& ar
              };
              return true;
          }},
-        {"latency", "SECONDS", 1, 1,
-         [&](const std::vector<std::string>& w, std::string& error) {
-             const auto seconds = ParseSeconds(w[1]);
-             if (!seconds) {
-                 error = prefix + "latency: expected " + SecondsRange() + ", got '" + w[1] + "'";
-                 return false;
-             }
-             apply = [seconds = *seconds](AdBehaviour& b) { b.latency = seconds; };
-             return true;
-         }},
-        {"countdown", "SECONDS", 1, 1,
-         [&](const std::vector<std::string>& w, std::string& error) {
-             const auto seconds = ParseSeconds(w[1]);
-             if (!seconds) {
-                 error = prefix + "countdown: expected " + SecondsRange() + ", got '" + w[1] + "'";
-                 return false;
-             }
-             apply = [seconds = *seconds](AdBehaviour& b) { b.countdown = seconds; };
-             return true;
-         }},
+        {"latency", "SECONDS", 1, 1, seconds(&AdBehaviour::latency)},
+        {"countdown", "SECONDS", 1, 1, seconds(&AdBehaviour::countdown)},
         {"showfail", "[MESSAGE...]", 0, kAnyWords,
          [&](const std::vector<std::string>& w, std::string&) {
              const std::string message =

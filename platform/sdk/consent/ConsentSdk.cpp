@@ -218,6 +218,18 @@ bool ConsentSdk::Core::Command(const std::vector<std::string>& args, std::string
             return false;
         };
     };
+    // A verb that takes one of two words: the first sets the switch, the second clears it.
+    const auto either = [](const char* verb, const char* on, const char* off, bool& target) {
+        return [verb, on, off, &target](const std::vector<std::string>& w, std::string& error) {
+            if (w[1] != on && w[1] != off) {
+                error = std::string("consent ") + verb + ": expected " + on + " or " + off + ", got '" +
+                        w[1] + "'";
+                return false;
+            }
+            target = w[1] == on;
+            return true;
+        };
+    };
     const std::vector<VerbCommand> table = {
         {"status", "unknown|required|not-required|obtained|auto", 1, 1,
          [this](const std::vector<std::string>& w, std::string& error) {
@@ -236,15 +248,7 @@ bool ConsentSdk::Core::Command(const std::vector<std::string>& args, std::string
              K(std::string("consent status ") + ConsentStatusName(*s));
              return true;
          }},
-        {"form", "available|unavailable", 1, 1,
-         [this](const std::vector<std::string>& w, std::string& error) {
-             if (w[1] != "available" && w[1] != "unavailable") {
-                 error = "consent form: expected available or unavailable, got '" + w[1] + "'";
-                 return false;
-             }
-             formOffered = w[1] == "available";
-             return true;
-         }},
+        {"form", "available|unavailable", 1, 1, either("form", "available", "unavailable", formOffered)},
         {"error", "update|load|show [CODE [MESSAGE...]] | update|load|show off", 1, kAnyWords,
          [this](const std::vector<std::string>& w, std::string& error) {
              std::optional<FormError>* target = w[1] == "update" ? &updateError
@@ -272,15 +276,7 @@ bool ConsentSdk::Core::Command(const std::vector<std::string>& args, std::string
              *target = e;
              return true;
          }},
-        {"region", "eea|other", 1, 1,
-         [this](const std::vector<std::string>& w, std::string& error) {
-             if (w[1] != "eea" && w[1] != "other") {
-                 error = "consent region: expected eea or other, got '" + w[1] + "'";
-                 return false;
-             }
-             inEea = w[1] == "eea";
-             return true;
-         }},
+        {"region", "eea|other", 1, 1, either("region", "eea", "other", inEea)},
         {"latency", "SECONDS", 1, 1,
          [this](const std::vector<std::string>& w, std::string& error) {
              const auto s = ParseSeconds(w[1]);
