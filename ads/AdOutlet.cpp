@@ -24,8 +24,8 @@ void ShowCustomBanner() {
 void HideCustomBanner() {
     if (TavroAdsNetwork::instance) TavroAdsNetwork::instance->HideCustomBanner();
 }
-void ShowInterstitial(const std::string& adLocation) {
-    if (TavroAdsNetwork::instance) TavroAdsNetwork::instance->ShowInterstitial(adLocation);
+bool ShowInterstitial(const std::string& adLocation) {
+    return TavroAdsNetwork::instance && TavroAdsNetwork::instance->ShowInterstitial(adLocation);
 }
 void ShowRewardedAd(std::function<void()> success, std::function<void()> fail,
                     const std::string& adLocation) {

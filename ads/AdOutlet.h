@@ -13,7 +13,9 @@ void ShowBannerRight();
 void ShowBannerLeft();
 void ShowCustomBanner();
 void HideCustomBanner();
-void ShowInterstitial(const std::string& adLocation);
+// True when an ad went on screen; false when there is no ad manager or it showed none (switched off,
+// held back by the pacing, nothing ready). Nothing waits for the ad either way.
+bool ShowInterstitial(const std::string& adLocation);
 // Exactly one of success and fail follows when the ad manager exists; neither when it does not.
 void ShowRewardedAd(std::function<void()> success, std::function<void()> fail, const std::string& adLocation);
 void ShowAppOpenAd();

@@ -30,6 +30,7 @@ void LevelSelectionManager::Start() {
 }
 
 void LevelSelectionManager::Update() {
+    UpdatePlayerSettings();
     // Every frame the back key is held asks for the menu again, until the scene changes.
     if (rh::Input::GetKey("escape")) rh::SceneManager::LoadSceneAsync("MainMenu");
 }

@@ -6,6 +6,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/Input.h"
 #include "platform/engine/PlayerPrefs.h"
+#include "platform/engine/PlayerSettings.h"
 #include "platform/engine/RenderSettings.h"
 #include "state/GameManager.h"
 #include "state/_PlayerPrefs.h"
@@ -82,7 +83,10 @@ rh::Routine MenuScript::UIShowing() {
 }
 
 void MenuScript::Update() {
-    rh::Sky().SetFloat("_Rotation", static_cast<float>(rh::Time::time()) * SkyRotateSpeed);
+    // The sky turns behind the menu, and holds still for a player who asked for reduced motion.
+    if (!rh::PlayerSettings::ReducedMotion())
+        rh::Sky().SetFloat("_Rotation", static_cast<float>(rh::Time::time()) * SkyRotateSpeed);
+    UpdatePlayerSettings();
     // Held, not just pressed: BtnExit sets the guard, so the dialog opens once.
     if (rh::Input::GetKey("escape") && !isPress) BtnExit();
 }

@@ -7,6 +7,8 @@
 #include "platform/engine/Animator.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/PlayerPrefs.h"
+#include "platform/engine/PlayerSettings.h"
+#include "platform/motion/Tween.h"
 #include "state/GameManager.h"
 #include "state/LevelRules.h"
 
@@ -29,12 +31,16 @@ void GameContoller::LevelWin() {
     ActionBtn->SetActive(false);
     SprintBtn->SetActive(false);
 
-    RotatingCamobj->SetActive(true);
-    RotatingCamobj->SetParent(nullptr);
-    CameraInGame->SetParent(RotatingCamobj.get());
+    // The victory shot circles the rider; with reduced motion the camera holds still where it is.
+    if (!rh::PlayerSettings::ReducedMotion()) {
+        RotatingCamobj->SetActive(true);
+        RotatingCamobj->SetParent(nullptr);
+        CameraInGame->SetParent(RotatingCamobj.get());
+    }
     rig::DisableCamera(*CameraInGame);
     rig::MakeBodyKinematic(*Character);
     rig::PlayIdle(*Character);
+    rig::Celebrate(*Character);
     rig::DisableInput(*Character);
     GamewinParticles->SetActive(true);
     outlets::LevelCompleted(LevelText(gm.CurrentLevel));
@@ -80,8 +86,14 @@ void GameContoller::LevelFailed() {
 void GameContoller::RespawnCharacter() {
     ++FallCount;
     // Only existing icons change: a fall past the last icon leaves the icons as they are.
-    if (LifesUse && FallCount >= 1 && FallCount - 1 < Lifes->childCount())
-        if (auto* image = Lifes->GetChild(FallCount - 1).GetComponent<rh::Image>()) image->sprite = Dead;
+    if (LifesUse && FallCount >= 1 && FallCount - 1 < Lifes->childCount()) {
+        rh::GameObject& icon = Lifes->GetChild(FallCount - 1);
+        if (auto* image = icon.GetComponent<rh::Image>()) image->sprite = Dead;
+        // A short pop, so that the eye goes to the life just lost; in real time, as the last one stops time.
+        rh::tween::KillAll(icon);
+        icon.transform.SetLocalScale(glm::vec3(1.5f));
+        rh::tween::Scale(icon.transform, 1.0f, 0.35f).SetEase(rh::Ease::OutQuad).SetUnscaledTime();
+    }
     if (FallCount == 4 && LifesUse) {
         LevelFailed();
         return;

@@ -11,7 +11,8 @@ namespace {
 
 // Checked in order, so the more specific words come first: "stickbase" is a ring before "stick" is a knob
 // (and before "tick" is a check mark), "replay" comes before "play", "restart" before "star".
-constexpr std::array<std::pair<std::string_view, UiGlyph>, 33> kHints{{
+constexpr std::array<std::pair<std::string_view, UiGlyph>, 36> kHints{{
+    {"dead", UiGlyph::HeartOutline}, {"lost", UiGlyph::HeartOutline}, {"empty", UiGlyph::HeartOutline},
     {"stickbase", UiGlyph::Ring}, {"stickbg", UiGlyph::Ring},  {"stick", UiGlyph::Circle},
     {"knob", UiGlyph::Circle},    {"panel", UiGlyph::Panel},   {"background", UiGlyph::Panel},
     {"heart", UiGlyph::Heart},    {"life", UiGlyph::Heart},    {"lives", UiGlyph::Heart},

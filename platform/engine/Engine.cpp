@@ -10,6 +10,8 @@
 #include "platform/engine/Registry.h"
 #include "platform/engine/RenderSettings.h"
 #include "platform/engine/SceneLoader.h"
+#include "platform/engine/Store.h"
+#include "platform/engine/Strings.h"
 #include "platform/engine/Ui.h"
 
 namespace rh {
@@ -53,6 +55,17 @@ Engine& Engine::Get() {
     return *g_current;
 }
 Engine* Engine::Current() { return g_current; }
+
+Strings& Engine::strings() {
+    if (strings_) return *strings_;
+    strings_ = std::make_unique<Strings>();
+    if (!settings_.stringsDir.empty())
+        for (const std::string& problem : strings_->Load(settings_.stringsDir)) LogError(problem);
+    const Strings::Language* chosen = nullptr;
+    if (store_) chosen = strings_->FindId(store_->GetInt(Strings::kStoreKey));  // 0: not chosen
+    strings_->Select(chosen ? chosen->code : strings_->MatchLocale(settings_.locale));
+    return *strings_;
+}
 
 Store& Engine::store() {
     if (!store_) throw std::logic_error("the engine has no store");

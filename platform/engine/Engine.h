@@ -19,6 +19,7 @@ class InputState;
 class UiSystem;
 class AppServices;
 class RenderSettings;
+class Strings;
 
 struct TimeState {
     double gameTime = 0.0;  // advances by the frame time times the time scale
@@ -49,6 +50,8 @@ public:
         bool headless = true;
         int screenWidth = 1280;
         int screenHeight = 720;
+        std::filesystem::path stringsDir;  // the string tables; none: English only
+        std::string locale;                // the system's locale ("de_DE.UTF-8"); empty: English
     };
 
     explicit Engine(Settings settings);
@@ -141,6 +144,9 @@ public:
     RenderSettings& renderSettings() { return *render_; }
     // Objects whose placement, parent or activation changed since the physics world last looked.
     TransformChanges& transformChanges() { return transformChanges_; }
+    // The string tables, read on first use, in the language stored under Strings::kStoreKey or else the
+    // one of the system's locale.
+    Strings& strings();
     void SetPhysics(PhysicsHook* physics) { physics_ = physics; }
     PhysicsHook* physics() const { return physics_; }
 
@@ -203,6 +209,7 @@ private:
     std::unique_ptr<UiSystem> ui_;
     std::unique_ptr<AppServices> app_;
     std::unique_ptr<RenderSettings> render_;
+    std::unique_ptr<Strings> strings_;
     PhysicsHook* physics_ = nullptr;
     Engine* previous_ = nullptr;
 };

@@ -29,6 +29,8 @@ Host::Host(Options options) : options_(std::move(options)) {
     s.headless = options_.headless;
     s.screenWidth = options_.screenWidth;
     s.screenHeight = options_.screenHeight;
+    s.stringsDir = options_.contentDir / "strings";
+    s.locale = options_.locale;
     engine_ = std::make_unique<Engine>(std::move(s));
     engine_->SetSink([this](char kind, std::string_view text) { Transcript(kind, text); });
 }
@@ -145,7 +147,17 @@ void Host::ApplyForeground() {
         engine_->SkipRealTime(clock_ - backgroundSince_);
         engine_->SetApplicationPaused(false);
     }
+    const auto listeners = foregroundListeners_;  // a listener may remove itself
+    for (const auto& [id, listener] : listeners) listener(want);
 }
+
+int Host::AddForegroundListener(std::function<void(bool foreground)> listener) {
+    const int id = nextListenerId_++;
+    foregroundListeners_.emplace(id, std::move(listener));
+    return id;
+}
+
+void Host::RemoveForegroundListener(int id) { foregroundListeners_.erase(id); }
 
 void Host::SetReachable(bool reachable) {
     reachable_ = reachable;

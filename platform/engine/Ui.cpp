@@ -4,7 +4,9 @@
 
 #include "platform/engine/Engine.h"
 #include "platform/engine/Input.h"
+#include "platform/engine/PlayerSettings.h"
 #include "platform/engine/RenderFrame.h"
+#include "platform/engine/Strings.h"
 
 namespace rh {
 
@@ -39,7 +41,10 @@ void Text::Bind(Binder<Text>& b) {
         .Field("alignment", &Text::alignment);
 }
 void Button::Bind(Binder<Button>& b) {
-    b.Field("interactable", &Button::interactable).Field("onClick", &Button::onClick).Op("Click", &Button::Click);
+    b.Field("interactable", &Button::interactable)
+        .Field("clickOnPress", &Button::clickOnPress)
+        .Field("onClick", &Button::onClick)
+        .Op("Click", &Button::Click);
 }
 void SafeArea::Bind(Binder<SafeArea>& b) { b.Field("avoid", &SafeArea::avoid).Field("margin", &SafeArea::margin); }
 void SafeArea::Awake() {
@@ -283,6 +288,7 @@ void UiSystem::ProcessInput() {
             if (b && b->interactable && b->enabled()) {
                 pressedButton_ = b;
                 b->pressed_ = true;
+                if (b->clickOnPress) b->Click();
             }
             dragSlider_ = InParents<Slider>(hit);
             for (auto& c : hit->components()) engine_.Guard([&] { c->OnMouseDown(); });
@@ -302,7 +308,7 @@ void UiSystem::ProcessInput() {
         if (Button* b = pressedButton_.get()) {
             b->pressed_ = false;
             GameObject* hit = HitTest(in.pointer);
-            if (hit && InParents<Button>(hit) == b) b->Click();
+            if (hit && InParents<Button>(hit) == b && !b->clickOnPress) b->Click();
         }
         if (GameObject* o = pressedObject_.get())
             for (auto& c : o->components()) engine_.Guard([&] { c->OnMouseUp(); });
@@ -312,14 +318,32 @@ void UiSystem::ProcessInput() {
     }
 }
 
+namespace {
+
+// High contrast: every text pure white or pure black, whichever its own colour is nearer, and every
+// picture and panel opaque, so nothing is told apart by a faint tint.
+glm::vec4 ContrastText(glm::vec4 c) {
+    const float luminance = 0.2126f * c.r + 0.7152f * c.g + 0.0722f * c.b;
+    return luminance >= 0.5f ? glm::vec4(1.0f) : glm::vec4(0.0f, 0.0f, 0.0f, 1.0f);
+}
+
+glm::vec4 ContrastImage(glm::vec4 c) {
+    if (c.a > 0.0f) c.a = 1.0f;
+    return c;
+}
+
+}  // namespace
+
 void UiSystem::Collect(RenderFrame& frame) const {
+    const bool contrast = PlayerSettings::HighContrast();
+    const float textScale = PlayerSettings::TextScale();
     for (const Drawn& d : DrawList()) {
         const Button* button = d.object->GetComponent<Button>();
         if (const Image* img = d.object->GetComponent<Image>(); img && img->enabled()) {
             UiDraw u;
             u.kind = img->sprite.empty() ? UiKind::Rect : UiKind::Image;
             u.x = d.rect.x, u.y = d.rect.y, u.w = d.rect.w, u.h = d.rect.h;
-            u.color = img->color;
+            u.color = contrast ? ContrastImage(img->color) : img->color;
             u.image = img->sprite;
             u.cornerRadius = img->cornerRadius;
             if (button) {
@@ -332,10 +356,10 @@ void UiSystem::Collect(RenderFrame& frame) const {
             UiDraw u;
             u.kind = UiKind::Text;
             u.x = d.rect.x, u.y = d.rect.y, u.w = d.rect.w, u.h = d.rect.h;
-            u.color = t->color;
-            u.text = t->text;
+            u.color = contrast ? ContrastText(t->color) : t->color;
+            u.text = engine_.strings().Translate(t->text);
             const Canvas* c = CanvasOf(*d.object);
-            u.fontSize = t->fontSize * d.scale * (c ? c->ScaleFactor() : 1.0f);
+            u.fontSize = t->fontSize * d.scale * (c ? c->ScaleFactor() : 1.0f) * textScale;
             u.align = static_cast<TextAlign>(std::clamp(t->alignment, 0, 2));
             frame.ui.push_back(std::move(u));
         }

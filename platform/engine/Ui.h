@@ -85,6 +85,9 @@ public:
 class Button : public Component {
 public:
     bool interactable = true;
+    // Clicks the moment it is pressed instead of on release over it: for an action whose timing the
+    // player feels (a jump). The pressed look still lasts until the release.
+    bool clickOnPress = false;
     std::vector<Binding> onClick;
     // Runs the click bindings in order, as a tap on the button does.
     void Click();

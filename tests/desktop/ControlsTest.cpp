@@ -182,6 +182,38 @@ TEST_F(ControlsTest, ShortcutKeysPressTheirOnScreenButtonsOnlyWhileThoseCanBePre
     EXPECT_EQ(heard(), std::vector<std::string>{"BtnResume"});
 }
 
+// A button that clicks on its press (the action button's jump) clicks at the key's or the finger's press,
+// once, and not again at the release; it still looks pressed while held.
+TEST_F(ControlsTest, AClickOnPressButtonClicksAtThePressOnlyByKeyAndByPointer) {
+    Button* action = engine().Find("ActionBtn")->GetComponent<Button>();
+    action->clickOnPress = true;
+    Press("space");
+    EXPECT_EQ(heard(), std::vector<std::string>{"Jump"}) << "before any frame";
+    Frames(3);
+    Release("space");
+    Frames(1);
+    EXPECT_EQ(heard(), std::vector<std::string>{"Jump"});
+
+    Heard().clear();
+    Down(kAction);
+    Frames(1);
+    EXPECT_EQ(heard(), std::vector<std::string>{"Jump"});
+    EXPECT_TRUE(action->pressed());
+    Up(kAction);
+    Frames(1);
+    EXPECT_EQ(heard(), std::vector<std::string>{"Jump"});
+    EXPECT_FALSE(action->pressed());
+
+    // Other buttons still click on release.
+    Heard().clear();
+    Down(kMenu);
+    Frames(1);
+    EXPECT_TRUE(heard().empty());
+    Up(kMenu);
+    Frames(1);
+    EXPECT_EQ(heard(), std::vector<std::string>{"Tap"});
+}
+
 TEST_F(ControlsTest, AKeyHeldWhileItsButtonGoesAwayLetsGoWithoutAClick) {
     Press("shift");
     Frames(1);

@@ -4,6 +4,7 @@
 #include "frontend/ScaleEffect.h"
 #include "frontend/ScrollBtnMove.h"
 #include "frontend/UISlideIn.h"
+#include "platform/engine/PlayerSettings.h"
 #include "frontend/rotatingObj.h"
 #include "platform/engine/Ui.h"
 #include "tests/frontend/FrontendFixture.h"
@@ -201,6 +202,37 @@ TEST_F(WidgetTest, ThePulseDrivesZTowardsZeroWithXAndYAndComesBack) {
     Seconds(0.5);
     EXPECT_NEAR(o->transform.localScale().z, 1.0f, 0.05f);
     EXPECT_NEAR(o->transform.localScale().y, 1.0f, 0.02f);
+}
+
+// Reduced motion: a panel appears where it rests and a pulse never starts; with it off again both move.
+TEST_F(WidgetTest, WithReducedMotionPanelsDoNotSlideAndNothingPulses) {
+    PlayerSettings::SetReducedMotion(true);
+    GameObject* o = Spawn(R"({"name": "Widget", "active": false, "components": [
+        {"type": "RectTransform", "fields": {"anchoredPosition": [30, -40]}},
+        {"type": "UISlideIn", "fields": {"slideType": 2, "smooth": 0.5}},
+        {"type": "ScaleEffect", "fields": {"scaleX": 1.2, "scaleY": 0.8}}]})");
+    auto* rect = o->GetComponent<RectTransform>();
+    o->SetActive(true);
+    EXPECT_EQ(rect->anchoredPosition, glm::vec2(30, -40));
+    Seconds(0.5);
+    EXPECT_EQ(rect->anchoredPosition, glm::vec2(30, -40));
+    EXPECT_EQ(o->transform.localScale(), glm::vec3(1.0f));
+
+    PlayerSettings::SetReducedMotion(false);
+    o->SetActive(false);
+    o->SetActive(true);
+    EXPECT_EQ(rect->anchoredPosition, glm::vec2(30 - 1280, -40));
+}
+
+// The desktop's own wish counts until the player chooses in the settings.
+TEST_F(WidgetTest, ReducedMotionFollowsTheDesktopUntilThePlayerChooses) {
+    PlayerSettings::SetDesktopReducedMotion(true);
+    EXPECT_TRUE(PlayerSettings::ReducedMotion());
+    PlayerSettings::SetReducedMotion(false);
+    EXPECT_FALSE(PlayerSettings::ReducedMotion());
+    PlayerSettings::SetDesktopReducedMotion(false);
+    PlayerSettings::SetReducedMotion(true);
+    EXPECT_TRUE(PlayerSettings::ReducedMotion());
 }
 
 }  // namespace

@@ -52,6 +52,21 @@ TEST_F(Outcome, ThreeFallsCostLivesAndRespawnAndTheFourthFailsWithTimeStopped) {
     EXPECT_TRUE(engine().audio().pause());
 }
 
+// The icon of the life just lost pops and settles, even when the fall stopped time (the last life).
+TEST_F(Outcome, ALostLifesIconPopsAndSettlesInRealTime) {
+    PlayLevel(3);
+    auto scale = [&](int i) { return Obj("Lifes").GetChild(i).transform.localScale().x; };
+    for (int fall = 0; fall < 4; ++fall) {
+        Wander();
+        Fall(3);
+        EXPECT_GT(scale(fall), 1.2f) << "fall " << fall + 1;
+        Seconds(0.5);
+        EXPECT_FLOAT_EQ(scale(fall), 1.0f) << "fall " << fall + 1;
+        for (int other = fall + 1; other < 4; ++other) EXPECT_FLOAT_EQ(scale(other), 1.0f);
+    }
+    EXPECT_FLOAT_EQ(rh::Time::timeScale(), 0.0f);
+}
+
 TEST_F(Outcome, AHealthPickupAfterTwoFallsRestoresAllFourLives) {
     PlayLevel(4);
     Fall(4);

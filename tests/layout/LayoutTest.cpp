@@ -118,7 +118,9 @@ public:
             for (const auto& [slot, br] : banners)
                 EXPECT_FALSE(Overlap(r, br)) << what << " is under " << slot << " " << Describe(br);
         }
-        if (controls) EXPECT_GT(pressable, 0) << Where() << "nothing to press";
+        if (controls) {
+            EXPECT_GT(pressable, 0) << Where() << "nothing to press";
+        }
         for (size_t i = 0; i < drawn.size(); ++i) CheckText(drawn, i, banners);
     }
 

@@ -5,9 +5,15 @@
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Input.h"
 #include "platform/engine/Rendering.h"
+#include <unistd.h>
+
+#include <filesystem>
+
 #include "platform/physics/CharacterBody.h"
 #include "platform/physics/CharacterCamera.h"
 #include "platform/physics/CharacterInput.h"
+#include "platform/engine/PlayerSettings.h"
+#include "platform/engine/Store.h"
 #include "tests/physics/PhysicsFixture.h"
 
 namespace rh::test {
@@ -333,4 +339,43 @@ TEST_F(CharacterSceneTest, ASceneAssemblesTheCharacterFromItsParts) {
 }
 
 }  // namespace
+// Sprint as a toggle (the player's setting): a press of the button or of Shift switches sprinting on or
+// off and letting go changes nothing; as a hold, letting go stops it.
+TEST_F(CharacterTest, SprintTogglesOnEachPressWhenThePlayerAsksForIt) {
+    const auto dir = std::filesystem::temp_directory_path() / ("rh-sprint-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    engine().SetStore(Store::Open(Store::FileIn(dir), [](const std::string& e) { ADD_FAILURE() << e; }));
+    Solid("Ground", {0, -0.5f, 0}, {40, 1, 40});
+    Place({0, 0, 0});
+    Stick(0, 1);
+    auto speed = [&] {
+        Frames(1);
+        return glm::length(controls->DesiredVelocity());
+    };
+    const float run = speed();
+    controls->SprintDown();
+    const float sprint = speed();
+    ASSERT_GT(sprint, run);
+    controls->SprintUp();
+    EXPECT_FLOAT_EQ(speed(), run) << "held: letting go stops";
+
+    PlayerSettings::SetSprintToggle(true);
+    controls->SprintDown();
+    controls->SprintUp();
+    EXPECT_FLOAT_EQ(speed(), sprint) << "toggled: still sprinting after letting go";
+    controls->SprintDown();
+    controls->SprintUp();
+    EXPECT_FLOAT_EQ(speed(), run);
+    engine().input().SetKey("shift", true);
+    EXPECT_FLOAT_EQ(speed(), sprint);
+    EXPECT_FLOAT_EQ(speed(), sprint) << "a held key toggles once";
+    engine().input().SetKey("shift", false);
+    EXPECT_FLOAT_EQ(speed(), sprint);
+    engine().input().SetKey("shift", true);
+    EXPECT_FLOAT_EQ(speed(), run);
+    engine().input().SetKey("shift", false);
+    engine().SetStore(nullptr);
+    std::filesystem::remove_all(dir);
+}
+
 }  // namespace rh::test

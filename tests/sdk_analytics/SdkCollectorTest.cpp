@@ -226,6 +226,47 @@ TEST_F(CollectorSdk, KeepsBatchesOnServerAndKeyFaultsAndDropsOnlyBadOnes) {
     }
 }
 
+// A short session delivers before it ends: going to the background uploads at once, and quitting
+// (the SDK's end) sends what is left, the last "Game_Quit" included, without waiting for the next start.
+TEST_F(CollectorSdk, BackgroundAndQuitUploadWithoutWaitingForTheNextBatch) {
+    auto settings = testing::CollectorSettings(collector.Url(), collector.Key());
+    settings.batchInterval = 3600;
+    sdk = Make(settings);
+    StartUp();
+    Record(0, 12);
+    EXPECT_TRUE(sdk->UploadNow());
+    EXPECT_EQ(collector.EventCount(), 12) << "delivered when the call returns";
+    EXPECT_EQ(sdk->QueuedEvents(), 0);
+
+    sdk->CustomEvent("Game_Quit");
+    sdk.reset();
+    EXPECT_EQ(collector.EventCount(), 13);
+    EXPECT_TRUE(testing::QueuedBodies(dir.Path()).empty());
+}
+
+// The wait is bounded: a collector that does not answer keeps the game waiting no longer than flush_wait,
+// and the events stay queued for later.
+TEST_F(CollectorSdk, UploadNowWaitsNoLongerThanItsBound) {
+    auto settings = testing::CollectorSettings(collector.Url(), collector.Key());
+    settings.batchInterval = 3600;
+    settings.flushWait = 0.2;
+    settings.timeout = 2.0;
+    sdk = Make(settings);
+    StartUp();
+    collector.FailNextBatches(Fault::Answer500, 1000);
+    Record(0, 3);
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_FALSE(sdk->UploadNow());
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2));
+    EXPECT_EQ(sdk->QueuedEvents(), 3);
+
+    collector.DelayAnswers(0);
+    collector.FailNextBatches(Fault::HangAfterStoring, 1, 1.5);
+    const auto again = std::chrono::steady_clock::now();
+    EXPECT_FALSE(sdk->UploadNow());
+    EXPECT_LT(std::chrono::steady_clock::now() - again, std::chrono::milliseconds(1200));
+}
+
 TEST_F(CollectorSdk, BatchesHoldAtMost500Events) {
     Record(0, 1200);
     StartUp();

@@ -52,11 +52,25 @@ bool CollectorStore::IsPostgresTarget(std::string_view target) {
     return target.rfind("postgresql://", 0) == 0 || target.rfind("postgres://", 0) == 0;
 }
 
+std::string CollectorStore::ShownTarget(const std::string& target) {
+    if (!IsPostgresTarget(target)) return target;
+    // postgresql://user:password@host/...: the password never reaches a log or a terminal.
+    const std::size_t scheme = target.find("://") + 3;
+    const std::size_t at = target.find('@', scheme);
+    const std::size_t slash = target.find('/', scheme);
+    if (at == std::string::npos || (slash != std::string::npos && slash < at)) return target;
+    const std::size_t colon = target.find(':', scheme);
+    if (colon == std::string::npos || colon > at) return target;
+    return target.substr(0, colon + 1) + "***" + target.substr(at);
+}
+
 std::unique_ptr<CollectorStore> CollectorStore::Open(const std::string& target, std::string& error) {
+    if (IsPostgresTarget(target)) return OpenPostgresStore(target, error);
     return OpenSqliteStore(target, false, error);
 }
 
 std::unique_ptr<CollectorStore> CollectorStore::OpenForReading(const std::string& target, std::string& error) {
+    if (IsPostgresTarget(target)) return OpenPostgresStore(target, error);
     return OpenSqliteStore(target, true, error);
 }
 

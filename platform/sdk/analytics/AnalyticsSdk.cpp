@@ -311,7 +311,14 @@ AnalyticsSdk::AnalyticsSdk(SdkHost& host, AnalyticsSettings settings)
     impl_->Start();
 }
 
-AnalyticsSdk::~AnalyticsSdk() = default;
+AnalyticsSdk::~AnalyticsSdk() { UploadNow(); }
+
+bool AnalyticsSdk::UploadNow() {
+    if (!impl_->worker) return impl_->queued->load() <= 0;
+    const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::duration<double>(impl_->settings.flushWait));
+    return impl_->worker->Flush(wait);
+}
 
 void AnalyticsSdk::Initialize() { impl_->Initialize(); }
 
@@ -397,6 +404,10 @@ std::string AnalyticsSdk::GetRemoteValue(std::string_view key, std::string_view 
     AppendTranscriptWord(line, value);
     impl_->host.Transcript('A', line);
     return value;
+}
+
+bool AnalyticsSdk::HasRemoteValue(std::string_view key) const {
+    return impl_->remote.count(std::string(key)) > 0;
 }
 
 bool AnalyticsSdk::HandleCommand(const std::vector<std::string>& args, std::string& error) {

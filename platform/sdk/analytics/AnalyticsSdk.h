@@ -48,7 +48,8 @@ public:
     // Settings from DataDir()/analytics.json and the environment; problems are logged as error lines.
     explicit AnalyticsSdk(SdkHost& host);
     AnalyticsSdk(SdkHost& host, AnalyticsSettings settings);
-    // Stops the worker; what is still queued goes out after the next start.
+    // The application quits: with a collector, what is queued goes out now, waiting at most the
+    // flush_wait setting; what is still queued after that goes out after the next start.
     ~AnalyticsSdk();
     AnalyticsSdk(const AnalyticsSdk&) = delete;
     AnalyticsSdk& operator=(const AnalyticsSdk&) = delete;
@@ -72,6 +73,9 @@ public:
     // The remote value under key from the last configuration received (kept across runs), or
     // defaultValue when it has no such key.
     std::string GetRemoteValue(std::string_view key, std::string_view defaultValue) const;
+    // Whether the last configuration received holds key. A look at the cache, like the phones' SDKs'
+    // HasKey: nothing is asked of the service, so it leaves no transcript line.
+    bool HasRemoteValue(std::string_view key) const;
 
     // Driver commands for the in-process service (args[0] is "remote"):
     //   remote KEY VALUE   the service holds VALUE under KEY (VALUE "" is the empty text)
@@ -81,6 +85,11 @@ public:
     //   remote hold        later update requests get no answer again (the start-up state)
     // Returns false with error set for anything else, and with a collector address.
     bool HandleCommand(const std::vector<std::string>& args, std::string& error);
+
+    // The application goes to the background (or is about to end): with a collector, an upload of what is
+    // queued starts at once and the call waits for it at most the flush_wait setting, as phone SDKs do.
+    // True when nothing is left in the queue. The in-process service takes the queue between frames anyway.
+    bool UploadNow();
 
     // True when events go to a collector over HTTP, false for the in-process service.
     bool UsesCollector() const;

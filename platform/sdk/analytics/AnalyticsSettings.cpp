@@ -144,6 +144,7 @@ AnalyticsSettings AnalyticsSettings::Load(const std::filesystem::path& dataDir, 
     source.ReadNumber("retry_initial", settings.retryInitial, 0.001, 86400);
     source.ReadNumber("retry_max", settings.retryMax, 0.001, 86400);
     source.ReadNumber("timeout", settings.timeout, 0.001, 600);
+    source.ReadNumber("flush_wait", settings.flushWait, 0, 60);
     settings.batchMax = static_cast<int>(batchMax);
     settings.queueCap = static_cast<std::int64_t>(queueCap);
     return settings;

@@ -1,5 +1,9 @@
 #include "platform/sdk/analytics/RouteProbe.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -70,6 +74,13 @@ RouteProbe::RouteProbe(Options options) : options_(std::move(options)) {
 RouteProbe::~RouteProbe() { worker_.Stop(); }
 
 bool RouteProbe::Measure() const {
+#ifdef __EMSCRIPTEN__
+    // A page has no route tables; the browser's own online flag is what a phone's browser reports. The
+    // JavaScript inside is no C++ for clang-format to lay out.
+    // clang-format off
+    return EM_ASM_INT({ return (typeof navigator === 'undefined' || navigator.onLine !== false) ? 1 : 0; }) != 0;
+    // clang-format on
+#endif
     return HasDefaultIpv4Route(ReadFile(options_.ipv4Routes)) ||
            HasDefaultIpv6Route(ReadFile(options_.ipv6Routes));
 }

@@ -1,11 +1,17 @@
 #include "platform/sdk/analytics/UploadWorker.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten/fetch.h>  // the browser has no sockets: the page's fetch posts
+#else
 #include <httplib.h>
+#endif
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <future>
 #include <nlohmann/json.hpp>
 #include <random>
 
@@ -46,6 +52,51 @@ struct HttpResult {
     std::string Describe() const { return status ? "HTTP " + std::to_string(status) : error; }
 };
 
+#ifdef __EMSCRIPTEN__
+// One collector address; signs every request body. The upload thread waits for the browser's fetch,
+// which the collector must allow across origins (CORS), since the page is served from elsewhere.
+class CollectorLink {
+public:
+    CollectorLink(const std::string& url, std::string key, double timeout)
+        : url_(url),
+          key_(std::move(key)),
+          timeoutMs_(static_cast<unsigned long>(std::max(timeout, 0.001) * 1000)) {
+        while (!url_.empty() && url_.back() == '/') url_.pop_back();
+    }
+
+    HttpResult Post(const char* path, const std::string& body) {
+        if (url_.rfind("http://", 0) != 0 && url_.rfind("https://", 0) != 0)
+            return {0, {}, "invalid collector address"};
+        emscripten_fetch_attr_t attr;
+        emscripten_fetch_attr_init(&attr);
+        std::strcpy(attr.requestMethod, "POST");
+        attr.attributes = EMSCRIPTEN_FETCH_LOAD_TO_MEMORY | EMSCRIPTEN_FETCH_SYNCHRONOUS;
+        const std::string signature = SignBody(key_, body);
+        const char* headers[] = {wire::kSignatureHeader, signature.c_str(), "Content-Type",
+                                 "application/json", nullptr};
+        attr.requestHeaders = headers;
+        attr.requestData = body.data();
+        attr.requestDataSize = body.size();
+        attr.timeoutMSecs = timeoutMs_;
+        emscripten_fetch_t* fetch = emscripten_fetch(&attr, (url_ + path).c_str());
+        if (fetch == nullptr) return {0, {}, "no answer: the browser refused the request"};
+        HttpResult result;
+        result.status = fetch->status;
+        if (fetch->data != nullptr && fetch->numBytes > 0)
+            result.body.assign(fetch->data, static_cast<std::size_t>(fetch->numBytes));
+        if (result.status == 0)
+            result.error =
+                std::string("no answer: ") + (fetch->statusText[0] ? fetch->statusText : "network error");
+        emscripten_fetch_close(fetch);
+        return result;
+    }
+
+private:
+    std::string url_;
+    std::string key_;
+    unsigned long timeoutMs_;
+};
+#else
 // One collector address; signs every request body.
 class CollectorLink {
 public:
@@ -77,6 +128,7 @@ private:
     std::string prefix_;
     std::unique_ptr<httplib::Client> client_;
 };
+#endif
 
 // A fresh random text for each configuration request, so an old signed answer cannot be played again.
 std::string Nonce() {
@@ -141,6 +193,30 @@ void UploadWorker::RequestConfig(std::shared_ptr<Delivery> delivery, OnAnswer on
     Submit({Kind::Config, std::move(delivery), {}, std::move(onAnswer)});
 }
 
+bool UploadWorker::Flush(std::chrono::milliseconds wait) {
+    auto done = std::make_shared<std::promise<void>>();
+    auto finished = done->get_future();
+    worker_.Post(
+        [this, done] {
+            FlushQueue();
+            done->set_value();
+        },
+        [done] { done->set_value(); });
+    finished.wait_for(wait);
+    return queued_->load() <= 0;
+}
+
+void UploadWorker::FlushQueue() {
+    if (!up_ || !link_->queue) return;
+    // Everything queued goes now, batch after batch, until the queue is empty or an upload fails; the
+    // regular uploads then go on from the last batch's wait.
+    Outcome outcome;
+    do {
+        outcome = UploadBatch();
+    } while (outcome.removed && queued_->load() > 0);
+    worker_.At(Worker::Clock::now() + outcome.wait, [this, chain = ++uploadChain_] { UploadStep(chain); });
+}
+
 void UploadWorker::Submit(Request request) {
     // Requests go before any batch that is due; one left when the worker stops is answered as failed.
     auto shared = std::make_shared<Request>(std::move(request));
@@ -201,15 +277,15 @@ void UploadWorker::FetchConfig(Request& request) {
 
 void UploadWorker::UploadStep(long long chain) {
     if (chain != uploadChain_) return;
-    const auto wait = UploadBatch();
+    const auto wait = UploadBatch().wait;
     worker_.At(Worker::Clock::now() + wait, [this, chain] { UploadStep(chain); });
 }
 
-Worker::Clock::duration UploadWorker::UploadBatch() {
+UploadWorker::Outcome UploadWorker::UploadBatch() {
     const auto later = Seconds(options_.batchInterval);
-    if (!host_.InternetReachable() || queued_->load() <= 0) return later;
+    if (!host_.InternetReachable() || queued_->load() <= 0) return {later};
     auto batch = link_->queue->Oldest(options_.batchMax);
-    if (batch.empty()) return later;
+    if (batch.empty()) return {later};
     // A batch also stays well within the collector's body limit when events carry long texts.
     std::size_t bytes = 0, fits = 0;
     while (fits < batch.size() && (fits == 0 || bytes + batch[fits].body.size() <= wire::kMaxBatchBytes)) {
@@ -241,14 +317,14 @@ Worker::Clock::duration UploadWorker::UploadBatch() {
             PostError("Analytics: the collector refused a batch of " + count + " events (" +
                       result.Describe() + "), dropped it");
         }
-        return more ? Worker::Clock::duration::zero() : later;
+        return {more ? Worker::Clock::duration::zero() : later, true};
     }
     ++failures_;
     const double wait =
         std::min(options_.retryMax, options_.retryInitial * std::pow(2.0, std::min(failures_ - 1, 30)));
     PostError("Analytics: upload of " + count + " events failed (" + result.Describe() + "), next try in " +
               SecondsText(wait) + " s");
-    return Seconds(wait);
+    return {Seconds(wait)};
 }
 
 }  // namespace rh::sdk

@@ -3,6 +3,7 @@
 // configuration requests the main thread hands it, and uploads the queue in signed batches. Answers go
 // back through the host's Delivery (on the main thread); log lines through the host's Post.
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -46,6 +47,10 @@ public:
     // Uploads start once an initialization has succeeded.
     void RequestInit(std::shared_ptr<Delivery> delivery, std::string sessionId, OnAnswer onAnswer);
     void RequestConfig(std::shared_ptr<Delivery> delivery, OnAnswer onAnswer);
+    // Uploads what is queued at once (after the requests handed over before it) and waits until the queue
+    // is empty, an upload has failed or wait has passed; true when the queue was emptied. For the moment
+    // the application goes to the background or quits.
+    bool Flush(std::chrono::milliseconds wait);
 
 private:
     enum class Kind { Init, Config };
@@ -63,8 +68,14 @@ private:
     void FetchConfig(Request& request);
     // One batch, then the next one booked; a step of an older chain of uploads ends there.
     void UploadStep(long long chain);
-    // Sends the oldest events; returns how long to wait before the next batch.
-    Worker::Clock::duration UploadBatch();
+    void FlushQueue();
+    // Sends the oldest events; returns how long to wait before the next batch, and whether the batch
+    // left the queue.
+    struct Outcome {
+        Worker::Clock::duration wait{};
+        bool removed = false;
+    };
+    Outcome UploadBatch();
     void PostError(std::string line);
     static void Reply(Request& request, Answer answer);
     void Submit(Request request);

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <fstream>
 
+#include "platform/engine/Compat.h"
+
 namespace rh::sdk {
 
 void ApplySettingsFile(SdkHost& host, const std::string& fileName, const CommandHandler& handle) {
@@ -61,7 +63,7 @@ std::string JoinWords(const std::vector<std::string>& words, std::size_t first) 
 
 std::optional<double> ParseSeconds(const std::string& word) {
     double value = 0;
-    const auto [end, ec] = std::from_chars(word.data(), word.data() + word.size(), value);
+    const auto [end, ec] = rh::FromChars(word.data(), word.data() + word.size(), value);
     if (ec != std::errc() || end != word.data() + word.size() || !(value >= 0 && value <= kMaxSettingSeconds))
         return std::nullopt;
     return value;
