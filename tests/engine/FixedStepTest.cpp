@@ -28,6 +28,8 @@ struct Hitch {
     float maximumDelta;     // the engine's cap on one frame's game time
     int stepsInTheFrame;    // fixed steps it runs
 };
+// How ctest and failure messages name a case (instead of the bytes of the struct).
+void PrintTo(const Hitch& c, std::ostream* os) { *os << c.name; }
 
 class AfterAHitch : public EngineTest, public ::testing::WithParamInterface<Hitch> {};
 

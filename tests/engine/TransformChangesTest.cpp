@@ -28,6 +28,8 @@ struct Write {
     std::function<void(GameObject& a, GameObject& b)> apply;
     std::vector<std::string> listed;
 };
+// How ctest and failure messages name a case (instead of the bytes of the struct).
+void PrintTo(const Write& c, std::ostream* os) { *os << c.name; }
 
 class EveryWrite : public TransformChangesTest, public ::testing::WithParamInterface<Write> {};
 

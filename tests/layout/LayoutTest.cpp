@@ -28,6 +28,8 @@ namespace fs = std::filesystem;
 struct WindowSize {
     int width, height;
 };
+// How ctest and failure messages name a case (instead of the bytes of the struct).
+void PrintTo(const WindowSize& c, std::ostream* os) { *os << c.width << "x" << c.height; }
 
 // From the smallest supported phone-like window to 1440p, and every aspect from 4:3 to 21:9.
 const WindowSize kSizes[] = {{800, 480},  {1024, 768},  {1280, 720}, {1280, 800},
