@@ -30,9 +30,11 @@ namespace fs = std::filesystem;
 struct WindowSize {
     int width, height;
 };
+// How ctest and failure messages name a case (instead of the bytes of the struct).
+void PrintTo(const WindowSize& c, std::ostream* os) { *os << c.width << "x" << c.height; }
 
 // From the smallest supported phone-like window to 1440p, and every aspect from 4:3 to 21:9.
-const WindowSize kSizes[] = {{800, 480},  {1024, 768},  {1280, 720}, {1280, 800},
+const WindowSize kSizes[] = {{800, 480},   {1024, 768},  {1280, 720},  {1280, 800},
                              {1920, 1080}, {2400, 1080}, {2520, 1080}, {2560, 1440}};
 
 std::string Describe(const rh::UiRect& r) {
@@ -50,7 +52,8 @@ class Tour {
 public:
     explicit Tour(WindowSize size) : size_(size) {
         static int counter = 0;
-        dir_ = fs::temp_directory_path() / ("rh-layout-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+        dir_ = fs::temp_directory_path() /
+               ("rh-layout-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
         fs::create_directories(dir_);
         rh::Host::Options o;
         o.headless = true;
@@ -150,7 +153,8 @@ private:
         const auto* t = drawn[i].object->GetComponent<rh::Text>();
         if (!fontOk_ || !t || !t->enabled() || t->text.empty() || Covered(drawn, i)) return;
         const rh::Canvas* canvas = nullptr;
-        for (const rh::GameObject* p = drawn[i].object; p && !canvas; p = p->parent()) canvas = p->GetComponent<rh::Canvas>();
+        for (const rh::GameObject* p = drawn[i].object; p && !canvas; p = p->parent())
+            canvas = p->GetComponent<rh::Canvas>();
         const float px = t->fontSize * drawn[i].scale * (canvas ? canvas->ScaleFactor() : 1.0f);
         // Every language must fit: each translation is measured and the widest is the one checked.
         const rh::Strings& strings = host_->engine().strings();
@@ -208,7 +212,8 @@ TEST_P(Layout, FirstRunMenuAndTutorial) {
     tour.Run("press BtnCloseControls\npress BtnCloseAccessibility\nframes 2");
     tour.Run("press BtnCross\npress ShowrewardedAdPopUp\nwait 1");
     tour.Check("coins offer");
-    tour.Run("press NoRewardedbtn\nkey down escape\nframes 2\nkey up escape\nwait 1\nexpect active ExitDailog");
+    tour.Run(
+        "press NoRewardedbtn\nkey down escape\nframes 2\nkey up escape\nwait 1\nexpect active ExitDailog");
     tour.Check("exit dialog");
     tour.Run("press BtnNo\nwait 0.5\npress BtnPlay\nframes 2");
     tour.Check("menu loading", false);
@@ -219,8 +224,10 @@ TEST_P(Layout, FirstRunMenuAndTutorial) {
 // A level, each of its panels, the level selection with its settings and its loading.
 TEST_P(Layout, LevelPanelsAndSelection) {
     Tour tour(GetParam());
-    tour.Run("ads primary appopen nofill\nads autoclose 1\nstore set DemoPlayed 1\nstore set Policy 1\nstore set LevelOpenCount 14\n"
-             "wait 8.5\nstore set LevelNo 3\nload GamePlay\nwait 1");
+    tour.Run(
+        "ads primary appopen nofill\nads autoclose 1\nstore set DemoPlayed 1\nstore set Policy 1\nstore set "
+        "LevelOpenCount 14\n"
+        "wait 8.5\nstore set LevelNo 3\nload GamePlay\nwait 1");
     tour.Check("level 4");
     tour.Run("press BtnPause\nframes 2");
     tour.Check("pause");
@@ -235,9 +242,12 @@ TEST_P(Layout, LevelPanelsAndSelection) {
     tour.Check("no rewarded ad");
     tour.Run("load GamePlay\nwait 1\ncall GameContoller.LevelWinPopUP\nframes 2");
     tour.Check("level complete");
-    tour.Run("timescale 1\nstore set LevelNo 10\nload GamePlay\nwait 1\ncall GameContoller.LevelWinPopUP\nframes 2");
+    tour.Run(
+        "timescale 1\nstore set LevelNo 10\nload GamePlay\nwait 1\ncall GameContoller.LevelWinPopUP\nframes "
+        "2");
     tour.Check("all clear");
-    tour.Run("timescale 1\nstore set LevelNo 9\nload GamePlay\nwait 1\ncall GameContoller.LevelFailed\nframes 2");
+    tour.Run(
+        "timescale 1\nstore set LevelNo 9\nload GamePlay\nwait 1\ncall GameContoller.LevelFailed\nframes 2");
     tour.Check("level 10 failed");
     tour.Run("press LevelSelectionScene\nframes 2");
     tour.Check("gameplay loading", false);
