@@ -3,6 +3,7 @@
 #include <httplib.h>
 
 #include <chrono>
+#include <string>
 
 #include "platform/sdk/analytics/WireFormat.h"
 
@@ -21,6 +22,17 @@ CollectorServer::CollectorServer(CollectorService& service) : server_(std::make_
     route(sdk::wire::kInitPath, &CollectorService::Init);
     route(sdk::wire::kEventsPath, &CollectorService::Events);
     route(sdk::wire::kConfigPath, &CollectorService::Config);
+
+    // The browser build posts from a page of another origin; its fetch may only read the answers, and only
+    // send the signature header, when the collector allows it (CORS). Any origin may: every request is
+    // verified by its signature, and no cookie or credential is ever accepted.
+    server_->set_default_headers({{"Access-Control-Allow-Origin", "*"}});
+    server_->Options(R"(/v1/.*)", [](const httplib::Request&, httplib::Response& response) {
+        response.status = 204;
+        response.set_header("Access-Control-Allow-Methods", "POST");
+        response.set_header("Access-Control-Allow-Headers", std::string("Content-Type, ") + sdk::wire::kSignatureHeader);
+        response.set_header("Access-Control-Max-Age", "600");
+    });
 }
 
 CollectorServer::~CollectorServer() { Stop(); }
