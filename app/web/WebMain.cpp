@@ -111,6 +111,9 @@ void PageFrame(void* arg) {
     auto& page = *static_cast<Page*>(arg);
     const bool open = page.client->Frame();
     page.sync.AfterFrame();
+    // What the frame cost, for the page's benchmark: the game, physics and drawing, without waiting.
+    EM_ASM({ var r = window.railhop; r.frames = (r.frames || 0) + 1; r.frameMs = $0; r.workMs = (r.workMs || 0) + $0; },
+           page.client->LastFrame().total);
     if (page.firstFrame) {
         page.firstFrame = false;
         EM_ASM({ if (window.railhopFirstFrame) window.railhopFirstFrame(); });
