@@ -180,6 +180,7 @@ HttpParse ParseHttpRequest(std::string_view buffer, const HttpLimits& limits, Ht
         error = ErrorAnswer(413, "the body is larger than the collector takes");
         return HttpParse::Error;
     }
+    request.contentLength = length;
     const std::size_t total = headEnd + 4 + length;
     if (buffer.size() < total) return HttpParse::NeedMore;
     request.body = std::string(buffer.substr(headEnd + 4, length));
@@ -228,6 +229,7 @@ struct HttpServer::Impl {
         std::size_t written = 0;
         bool closeAfterWrite = false;
         Clock::time_point deadline;
+        std::size_t reserved = 0;  // of the memory budget, for the body under way
     };
     struct Job {
         std::uint64_t id;
@@ -258,6 +260,7 @@ struct HttpServer::Impl {
     std::unordered_map<int, Connection> connections;  // by socket; only the loop touches it
     std::unordered_map<std::uint64_t, int> socketOf;
     std::uint64_t nextId = 1;
+    std::size_t buffered = 0;  // bodies under way, reserved by their Content-Length
 
     void Wake() {
         const std::uint64_t one = 1;
@@ -271,9 +274,15 @@ struct HttpServer::Impl {
         epoll_ctl(epollFd, EPOLL_CTL_MOD, c.fd, &ev);
     }
 
+    void Unreserve(Connection& c) {
+        buffered -= c.reserved;
+        c.reserved = 0;
+    }
+
     void Close(int fd) {
         const auto found = connections.find(fd);
         if (found == connections.end()) return;
+        Unreserve(found->second);
         socketOf.erase(found->second.id);
         epoll_ctl(epollFd, EPOLL_CTL_DEL, fd, nullptr);
         ::close(fd);
@@ -357,13 +366,24 @@ struct HttpServer::Impl {
         std::size_t consumed = 0;
         switch (ParseHttpRequest(c.in, options.limits, request, consumed, error)) {
             case HttpParse::NeedMore:
+                if (c.reserved == 0 && request.contentLength > 0) {
+                    if (buffered + request.contentLength > options.maxBufferedBytes) {
+                        c.in.clear();
+                        return StartWrite(
+                            c, SerializeHttpResponse(ErrorAnswer(503, "busy, send again later"), true), true);
+                    }
+                    c.reserved = request.contentLength;
+                    buffered += c.reserved;
+                }
                 return;
             case HttpParse::Error:
                 c.in.clear();
+                Unreserve(c);
                 return StartWrite(c, SerializeHttpResponse(error, true), true);
             case HttpParse::Complete:
                 break;
         }
+        Unreserve(c);  // the body moves to the request, which the workers work through
         c.in.erase(0, consumed);
         c.state = State::Handling;
         Watch(c, EPOLLRDHUP);
