@@ -274,6 +274,20 @@ struct HttpServer::Impl {
         epoll_ctl(epollFd, EPOLL_CTL_MOD, c.fd, &ev);
     }
 
+    // Takes the body's share of the budget once its length is known; false when it does not fit.
+    bool Reserve(Connection& c, std::size_t length) {
+        if (c.reserved != 0 || length == 0) return true;
+        if (buffered + length > options.maxBufferedBytes) return false;
+        c.reserved = length;
+        buffered += length;
+        return true;
+    }
+
+    void Busy(Connection& c) {
+        c.in.clear();
+        StartWrite(c, SerializeHttpResponse(ErrorAnswer(503, "busy, send again later"), true), true);
+    }
+
     void Unreserve(Connection& c) {
         buffered -= c.reserved;
         c.reserved = 0;
@@ -366,24 +380,17 @@ struct HttpServer::Impl {
         std::size_t consumed = 0;
         switch (ParseHttpRequest(c.in, options.limits, request, consumed, error)) {
             case HttpParse::NeedMore:
-                if (c.reserved == 0 && request.contentLength > 0) {
-                    if (buffered + request.contentLength > options.maxBufferedBytes) {
-                        c.in.clear();
-                        return StartWrite(
-                            c, SerializeHttpResponse(ErrorAnswer(503, "busy, send again later"), true), true);
-                    }
-                    c.reserved = request.contentLength;
-                    buffered += c.reserved;
-                }
+                if (!Reserve(c, request.contentLength)) return Busy(c);
                 return;
             case HttpParse::Error:
                 c.in.clear();
                 Unreserve(c);
                 return StartWrite(c, SerializeHttpResponse(error, true), true);
             case HttpParse::Complete:
+                if (!Reserve(c, request.contentLength)) return Busy(c);
                 break;
         }
-        Unreserve(c);  // the body moves to the request, which the workers work through
+        // The body keeps its share until its answer goes out: requests waiting for a worker count too.
         c.in.erase(0, consumed);
         c.state = State::Handling;
         Watch(c, EPOLLRDHUP);
@@ -395,6 +402,7 @@ struct HttpServer::Impl {
     }
 
     void StartWrite(Connection& c, std::string bytes, bool close) {
+        Unreserve(c);
         c.state = State::Writing;
         c.out = std::move(bytes);
         c.written = 0;
