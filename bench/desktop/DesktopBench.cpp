@@ -9,7 +9,8 @@
 // trail), some 420 colliders, the character running with its shadow and orbit camera, four bursts of
 // confetti and the full play screen. RAILHOP_BENCH_SCENE=NAME (with RAILHOP_CONTENT=DIR) plays a scene of
 // the game's content there instead; RAILHOP_BENCH_SHOT=FILE saves each case's last frame as a PNG (the
-// quality's number is put before the extension).
+// quality's number is put before the extension). RAILHOP_BENCH_PASSES=1 times each render pass apart
+// (waiting for the software renderer after each, so the frame rate itself reads lower).
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -290,6 +291,9 @@ void BM_PlayBusiestLevel(benchmark::State& state) {
         bot->AfterFrame();
     }
     double engineMs = 0, physics = 0, draw = 0, gpu = 0;
+    double passes[6] = {};
+    const bool timePasses = std::getenv("RAILHOP_BENCH_PASSES") != nullptr;
+    run->client->renderer().SetPassTiming(timePasses);
     int laps = 0;
     for (auto _ : state) {
         if (!bot->BeforeFrame() || bot->finished()) {
@@ -307,7 +311,10 @@ void BM_PlayBusiestLevel(benchmark::State& state) {
         engineMs += t.engine;
         physics += t.physics;
         draw += t.draw;
-        gpu += std::max(0.0, run->client->renderer().Stats().gpuMs);
+        const auto& st = run->client->renderer().Stats();
+        gpu += std::max(0.0, st.gpuMs);
+        const double split[6] = {st.shadowMs, st.skyMs, st.opaqueMs, st.effectsMs, st.upscaleMs, st.uiMs};
+        for (int i = 0; i < 6; ++i) passes[i] += split[i];
     }
     SaveShot(*run, quality);
     const double n = static_cast<double>(state.iterations());
@@ -318,6 +325,10 @@ void BM_PlayBusiestLevel(benchmark::State& state) {
     state.counters["draw_ms"] = draw / n;
     state.counters["gpu_ms"] = gpu / n;
     state.counters["laps"] = laps;
+    if (timePasses) {
+        const char* names[6] = {"shadow_ms", "sky_ms", "opaque_ms", "effects_ms", "upscale_ms", "ui_ms"};
+        for (int i = 0; i < 6; ++i) state.counters[names[i]] = passes[i] / n;
+    }
     const auto& stats = run->client->renderer().Stats();
     state.counters["drawn"] = stats.meshInstances;
     state.counters["draw_calls"] = stats.drawCalls;

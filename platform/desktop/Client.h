@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/desktop/Controls.h"
+#include "platform/desktop/EffectDirector.h"
 #include "platform/desktop/MixerAudio.h"
 #include "platform/desktop/Quality.h"
 #include "platform/desktop/Renderer.h"
@@ -97,6 +98,7 @@ private:
     ClientSettings settings_;
     QualityProbe probe_;
     UiMotion uiMotion_;
+    EffectDirector effects_;
     std::unique_ptr<Window> window_;
     std::unique_ptr<Renderer> renderer_;
     std::unique_ptr<MixerAudio> audio_;

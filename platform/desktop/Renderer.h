@@ -28,6 +28,8 @@ struct RenderStats {
     int effectVertices = 0;  // trails and particles
     int uiElements = 0;
     std::size_t cachedTexts = 0;
+    // With pass timing on: each pass's share of the frame, waited out with glFinish (milliseconds).
+    double shadowMs = 0, skyMs = 0, opaqueMs = 0, effectsMs = 0, upscaleMs = 0, uiMs = 0;
 };
 
 class Renderer {
@@ -45,6 +47,8 @@ public:
     // Shadows, resolution, anti-aliasing and particles; Medium until told.
     void SetQuality(Quality quality);
     Quality CurrentQuality() const;
+    // Waits for the GPU after each pass to time it (a benchmark's view of where a frame goes; slower).
+    void SetPassTiming(bool on);
 
 private:
     struct Impl;

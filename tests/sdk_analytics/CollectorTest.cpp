@@ -114,6 +114,34 @@ TEST_F(RunningCollector, RefusesUnsignedAndBadlySignedRequests) {
     EXPECT_EQ(store->EventCount(), 1);
 }
 
+// A page served from elsewhere (the browser build) may post signed batches and read the answers.
+TEST_F(RunningCollector, AllowsSignedPostsFromAPageOfAnotherOrigin) {
+    ASSERT_GT(port, 0);
+    httplib::Client client("127.0.0.1", port);
+    client.set_read_timeout(2, 0);
+    const httplib::Headers preflight{{"Origin", "http://127.0.0.1:8080"},
+                                     {"Access-Control-Request-Method", "POST"},
+                                     {"Access-Control-Request-Headers", "content-type,x-railhop-signature"}};
+    const auto asked = client.Options(sdk::wire::kEventsPath, preflight);
+    ASSERT_TRUE(asked);
+    EXPECT_EQ(asked->status, 204);
+    EXPECT_EQ(asked->get_header_value("Access-Control-Allow-Origin"), "*");
+    EXPECT_NE(asked->get_header_value("Access-Control-Allow-Methods").find("POST"), std::string::npos);
+    EXPECT_NE(asked->get_header_value("Access-Control-Allow-Headers").find(sdk::wire::kSignatureHeader),
+              std::string::npos);
+
+    // The answers themselves carry the allowance, refusals too, so the page can read why it was refused.
+    const std::string batch = Batch({Custom("e1", "Play_Pressed")});
+    const auto stored = Send(sdk::wire::kEventsPath, batch, sdk::SignBody(kKey, batch));
+    const auto refused = Send(sdk::wire::kEventsPath, batch, std::nullopt);
+    ASSERT_TRUE(stored && refused);
+    EXPECT_EQ(stored->status, 200);
+    EXPECT_EQ(refused->status, 401);
+    EXPECT_EQ(stored->get_header_value("Access-Control-Allow-Origin"), "*");
+    EXPECT_EQ(refused->get_header_value("Access-Control-Allow-Origin"), "*");
+    EXPECT_EQ(store->EventCount(), 1);
+}
+
 TEST_F(RunningCollector, StoresEachEventOnceByItsId) {
     const std::string first = Batch({Custom("e1", "a"), Custom("e2", "b")});
     const std::string again = Batch({Custom("e2", "b"), Custom("e3", "c")});

@@ -1,6 +1,7 @@
 // The SDK against a collector on loopback: queueing while offline, retries, refusals, signatures,
 // batches and the remote configuration.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <thread>
 
@@ -177,6 +178,28 @@ TEST_F(CollectorSdk, RefusedBatchIsDroppedWithAnErrorLine) {
         1);
     Record(3, 5);
     ASSERT_TRUE(AllDelivered(2));
+}
+
+// A queued event whose text was damaged on disk cannot go out as JSON: it is dropped with its batch and an
+// error line, and the events beside it still arrive.
+TEST_F(CollectorSdk, ADamagedQueuedEventIsDroppedAndTheRestOfItsBatchArrives) {
+    Record(0, 3);
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open((dir.Path() / "analytics.sqlite").c_str(), &db), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(
+                      db, "UPDATE events SET body = '{\"id\":' WHERE seq = (SELECT MIN(seq) + 1 FROM events)",
+                      nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close(db);
+    }
+    StartUp();
+    ASSERT_TRUE(host.PumpUntil([&] { return sdk->QueuedEvents() == 0; }));
+    Settle();
+    EXPECT_EQ(collector.EventCount(), 2);
+    const auto stored = collector.CountByParameter("Level", "Number");
+    EXPECT_EQ(stored.count("0") + stored.count("2"), 2u);
+    EXPECT_EQ(host.CountLines('E', "Analytics: 1 queued events are not JSON, dropped them"), 1);
 }
 
 // A batch is dropped only when the collector says the batch itself is bad; its own faults, a key or clock

@@ -2,6 +2,8 @@
 
 #include <zlib.h>
 
+#include <string>
+
 #include "platform/sdk/analytics/WireFormat.h"
 
 namespace rh::collector {
@@ -48,15 +50,20 @@ Unpack Gunzip(std::string_view packed, std::size_t limit, std::string& out) {
     return result;
 }
 
-}  // namespace
-
-HttpResponse HandleCollectorRequest(CollectorService& service, const HttpRequest& request,
-                                    const HttpLimits& limits) {
+HttpResponse Route(CollectorService& service, const HttpRequest& request, const HttpLimits& limits) {
     Reply (CollectorService::*handle)(std::string_view, std::string_view) = nullptr;
     if (request.path == sdk::wire::kInitPath) handle = &CollectorService::Init;
     if (request.path == sdk::wire::kEventsPath) handle = &CollectorService::Events;
     if (request.path == sdk::wire::kConfigPath) handle = &CollectorService::Config;
     if (!handle) return Answer(404, R"({"error":"no such path"})");
+    if (request.method == "OPTIONS") {
+        HttpResponse response = Answer(204, "");
+        response.headers.emplace_back("Access-Control-Allow-Methods", "POST");
+        response.headers.emplace_back("Access-Control-Allow-Headers",
+                                      std::string("Content-Type, ") + sdk::wire::kSignatureHeader);
+        response.headers.emplace_back("Access-Control-Max-Age", "600");
+        return response;
+    }
     if (request.method != "POST") {
         HttpResponse response = Answer(405, R"({"error":"only POST is taken"})");
         response.headers.emplace_back("Allow", "POST");
@@ -81,6 +88,18 @@ HttpResponse HandleCollectorRequest(CollectorService& service, const HttpRequest
     const Reply reply = (service.*handle)(body, request.Header("x-railhop-signature"));
     HttpResponse response = Answer(reply.status, reply.body);
     if (!reply.signature.empty()) response.headers.emplace_back(sdk::wire::kSignatureHeader, reply.signature);
+    return response;
+}
+
+}  // namespace
+
+HttpResponse HandleCollectorRequest(CollectorService& service, const HttpRequest& request,
+                                    const HttpLimits& limits) {
+    // The browser build posts from a page of another origin; its fetch may only read the answers, and only
+    // send the signature header, when the collector allows it (CORS). Any origin may: every request is
+    // verified by its signature, and no cookie or credential is ever accepted.
+    HttpResponse response = Route(service, request, limits);
+    response.headers.emplace_back("Access-Control-Allow-Origin", "*");
     return response;
 }
 
