@@ -23,4 +23,9 @@ mesa=()
 for lib in /usr/lib/*/libGLX_mesa.so.0 /usr/lib/*/dri/swrast_dri.so; do [ -e "$lib" ] && mesa+=("$lib"); done
 export LD_PRELOAD="${mesa[*]:-}"
 cd "$build"
-ctest --output-on-failure -j"$jobs" --timeout 900 "$@"
+# The window run plays its script against real-time waits ("wait 7.5" then no error lines), which the
+# sanitizers' slowdown on a two-core machine overruns; the plain suite plays it, and the window's own
+# tests run here. RAILHOP_SAN_WINDOW=1 plays it here as well.
+skip=()
+[ "${RAILHOP_SAN_WINDOW:-0}" = 1 ] || skip=(-E '^(desktop_window_xvfb|WindowScreenshots\..*)$')
+ctest --output-on-failure -j"$jobs" --timeout 900 "${skip[@]}" "$@"
