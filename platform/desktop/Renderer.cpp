@@ -112,7 +112,12 @@ struct Renderer::Impl {
         glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo);
         if (samples > 0) {
             glBindRenderbuffer(GL_RENDERBUFFER, sceneColor);
+#if RH_GLES
+            // ES blits a multisampled buffer only into one of the same format: the canvas has no alpha.
+            glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGB8, w, h);
+#else
             glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, w, h);
+#endif
             glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, sceneColor);
         } else {
             glBindTexture(GL_TEXTURE_2D, sceneTexture);

@@ -119,13 +119,14 @@ async function describe(page, png) {
     g.drawImage(img, 0, 0);
     const px = g.getImageData(0, 0, img.width, img.height).data;
     const colours = new Set();
-    let sum = 0, sumSq = 0, n = 0;
+    let sum = 0, sumSq = 0, n = 0, dark = 0;
     const grid = [];
     for (let y = 0; y < img.height; y += 4) for (let x = 0; x < img.width; x += 4) {
       const i = (y * img.width + x) * 4;
       const lum = 0.299 * px[i] + 0.587 * px[i + 1] + 0.114 * px[i + 2];
       colours.add((px[i] >> 3) << 10 | (px[i + 1] >> 3) << 5 | (px[i + 2] >> 3));
       sum += lum; sumSq += lum * lum; ++n;
+      if (lum < 12) ++dark;
     }
     // A 32x18 thumbnail to compare pictures of different sizes.
     for (let gy = 0; gy < 18; ++gy) for (let gx = 0; gx < 32; ++gx) {
@@ -134,7 +135,8 @@ async function describe(page, png) {
       grid.push(px[i], px[i + 1], px[i + 2]);
     }
     const mean = sum / n;
-    return { width: img.width, height: img.height, colours: colours.size, spread: Math.sqrt(sumSq / n - mean * mean), grid };
+    return { width: img.width, height: img.height, colours: colours.size, spread: Math.sqrt(sumSq / n - mean * mean),
+      dark: dark / n, grid };
   }, png.toString('base64'));
 }
 
@@ -163,9 +165,11 @@ async function screens(base) {
         const png = await page.screenshot({ path: file });
         const seen = await describe(page, png);
         shots[`${name}-${w}`] = seen;
-        console.log(`web screens: ${file}: ${seen.width}x${seen.height}, ${seen.colours} colours, spread ${seen.spread.toFixed(1)}`);
+        console.log(`web screens: ${file}: ${seen.width}x${seen.height}, ${seen.colours} colours, spread ${seen.spread.toFixed(1)}, ${(seen.dark * 100).toFixed(0)}% black`);
         expect(seen.width === w && seen.height === h, `${name} at ${w}x${h} is ${seen.width}x${seen.height}`);
         expect(seen.colours >= 40 && seen.spread >= 8, `${name} at ${w}x${h} looks blank (${seen.colours} colours, spread ${seen.spread.toFixed(1)})`);
+        // The world behind the controls is drawn: a black scene with only the interface on it is a failure.
+        expect(seen.dark < 0.4, `${name} at ${w}x${h} is ${(seen.dark * 100).toFixed(0)}% black: the 3D scene is missing`);
         await context.close();
       }
     }
