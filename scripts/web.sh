@@ -20,9 +20,11 @@ for tool in emcc emcmake node dpkg-source tclsh; do
 done
 export NODE_PATH="${NODE_PATH:-/usr/share/nodejs}"
 mkdir -p "$build"
-"$here/platform/web/deps.sh" "$build/deps" "$jobs"
+# RAILHOP_WEB_DEPS_DIR keeps the libraries elsewhere, for builds that share them (they are kept by version).
+deps="${RAILHOP_WEB_DEPS_DIR:-$build/deps}"
+"$here/platform/web/deps.sh" "$deps" "$jobs"
 emcmake cmake -S "$here" -B "$build/game" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-  -DRAILHOP_WEB_DEPS="$build/deps" >"$build/configure.log" 2>&1 || { cat "$build/configure.log" >&2; exit 1; }
+  -DRAILHOP_WEB_DEPS="$(cd "$deps" && pwd)" >"$build/configure.log" 2>&1 || { cat "$build/configure.log" >&2; exit 1; }
 cmake --build "$build/game" -j"$jobs" --target railhop_web
 out="$build/game/web"
 echo "web: built $out/railhop.html"
