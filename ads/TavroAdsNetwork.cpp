@@ -6,6 +6,7 @@
 #include "platform/engine/AppServices.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
+#include "platform/engine/PlayerPrefs.h"
 #include "platform/engine/Registry.h"
 #include "platform/engine/Ui.h"
 #include "platform/sdk/ads/AppOpenAd.h"
@@ -42,6 +43,9 @@ void Guarded(F&& steps) {
     }
 }
 
+// Seconds played since the first launch, before this run: what the grace lever counts.
+constexpr const char* kPlayedSecondsKey = "AdPlayedSeconds";
+
 std::string ErrorText(const std::optional<LoadAdError>& error) {
     return error ? error->GetMessage() : std::string();
 }
@@ -67,6 +71,8 @@ void TavroAdsNetwork::Awake() {
         return;
     }
     instance = this;
+    sessionStart_ = rh::Time::realtimeSinceStartup();
+    if (rh::Engine::Get().hasStore()) playedBefore_ = std::max(0.0f, rh::PlayerPrefs::GetFloat(kPlayedSecondsKey));
     KeepBannerSlotsClear();
 }
 
@@ -261,12 +267,16 @@ void TavroAdsNetwork::RemoveBannerLeft() { RemoveBanner(bannerViewLeft); }
 
 // ---- interstitials
 
-void TavroAdsNetwork::ShowInterstitial(std::string adLocation) {
-    if (!PellowConnection::instance->returnInterstitial()) return;
+bool TavroAdsNetwork::ShowInterstitial(std::string adLocation) {
+    if (!PellowConnection::instance->returnInterstitial()) return false;
+    if (!PacingAllows(ads::FullScreenKind::Interstitial, "the interstitial \"" + adLocation + "\"")) return false;
+    bool shown = false;
     Guarded([&] {
         if (interstitial1 && interstitial1->CanShowAd()) {
             CheckinterstitialStatus(interstitial1);
             interstitial1->Show();
+            pacing_.Shown(SessionSeconds());
+            shown = true;
             PellowAnalytics::instance->IntersititalAdmobShown(adLocation);
             return;
         }
@@ -274,6 +284,7 @@ void TavroAdsNetwork::ShowInterstitial(std::string adLocation) {
             isAdClosed = true;
             // Reported once the fallback network says the show started, not before.
             orvelInterstitialLocation_ = adLocation;
+            shown = true;
             OrvelAds::Show(InterstitialPlacementId, this);
         } else {
             Debug::Log("No Interstital was Loaded");
@@ -281,6 +292,7 @@ void TavroAdsNetwork::ShowInterstitial(std::string adLocation) {
         }
         RequestInterstitial1();
     });
+    return shown;
 }
 
 void TavroAdsNetwork::CheckinterstitialStatus(const std::shared_ptr<InterstitialAd>& interstitial) {
@@ -366,6 +378,7 @@ void TavroAdsNetwork::OnOrvelAdsShowFailure(const std::string& placementId, Orve
 void TavroAdsNetwork::OnOrvelAdsShowStart(const std::string& placementId) {
     isAdRunning = true;
     Debug::Log("OrvelAds OnOrvelAdsShowStart");
+    if (placementId == InterstitialPlacementId) pacing_.Shown(SessionSeconds());
     if (placementId == InterstitialPlacementId && orvelInterstitialLocation_) {
         const std::string location = std::exchange(orvelInterstitialLocation_, std::nullopt).value();
         PellowAnalytics::instance->IntersititalOrvelShown(location);
@@ -514,15 +527,18 @@ void TavroAdsNetwork::RewardFailed() {
 
 // ---- app-open ads
 
-void TavroAdsNetwork::ShowAppOpenAd() {
-    if (!PellowConnection::instance->returnOpenApp()) return;
+bool TavroAdsNetwork::ShowAppOpenAd() {
+    if (!PellowConnection::instance->returnOpenApp()) return false;
+    if (!PacingAllows(ads::FullScreenKind::AppOpen, "the app-open ad")) return false;
     if (appOpenAd && appOpenAd->CanShowAd()) {
         appOpenAd->Show();
+        pacing_.Shown(SessionSeconds());
         PellowAnalytics::instance->OpenAppAdmobShown();
-        return;
+        return true;
     }
     Debug::Log("App open ad is not ready yet.");
     LoadAppOpenAd();
+    return false;
 }
 
 void TavroAdsNetwork::LoadAppOpenAd() {
@@ -553,9 +569,34 @@ void TavroAdsNetwork::RegisterEventHandlers(const std::shared_ptr<AppOpenAd>& ad
                                          }});
 }
 
+// ---- pacing
+
+double TavroAdsNetwork::SessionSeconds() const { return rh::Time::realtimeSinceStartup() - sessionStart_; }
+
+double TavroAdsNetwork::InstallSeconds() const { return playedBefore_ + SessionSeconds(); }
+
+bool TavroAdsNetwork::PacingAllows(ads::FullScreenKind kind, const std::string& what) {
+    const AdPacingValues levers = PellowConnection::instance->returnAdPacing();
+    if (levers == AdPacingValues{}) return true;
+    const auto reason = pacing_.HoldBack(levers, kind, SessionSeconds(), InstallSeconds());
+    if (!reason) return true;
+    Debug::Log("Ad pacing held back " + what + ": " + *reason);
+    return false;
+}
+
+void TavroAdsNetwork::StorePlayedSeconds() {
+    if (!rh::Engine::Get().hasStore()) return;
+    rh::PlayerPrefs::SetFloat(kPlayedSecondsKey, static_cast<float>(InstallSeconds()));
+}
+
+void TavroAdsNetwork::OnApplicationQuit() {
+    if (instance == this) StorePlayedSeconds();
+}
+
 // The return to the foreground offers an app-open ad, unless it is the return from another full-screen ad.
 void TavroAdsNetwork::OnApplicationPause(bool paused) {
     if (instance != this) return;
+    if (paused) StorePlayedSeconds();
     if (!AppOpenRequired) return;
     if (paused) return;
     if (isAdRunning) return;

@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 
+#include "ads/AdPacing.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/Object.h"
 #include "platform/sdk/ads/AdTypes.h"
@@ -92,8 +93,10 @@ public:
     void RemoveBannerRight();
     void RemoveBannerLeft();
 
-    // Interstitials: adLocation names the place that asked, for analytics.
-    void ShowInterstitial(std::string adLocation);
+    // Interstitials: adLocation names the place that asked, for analytics. True when an ad went on screen
+    // or to the fallback network; false when switched off, held back by the pacing or none was ready.
+    // Either way the caller goes on at once.
+    bool ShowInterstitial(std::string adLocation);
     void CheckinterstitialStatus(const std::shared_ptr<rh::sdk::InterstitialAd>& interstitial);
     void LoadOrvelInterstitial();
     void ShowOrvelInterstitial();
@@ -113,8 +116,15 @@ public:
     void HandleRewardedAdFailedToLoad(const void* sender, const rh::sdk::EventArgs& args);
 
     // App-open ads: the splash asks for one; with AppOpenRequired, so does every return to the foreground.
-    void ShowAppOpenAd();
+    // True when an app-open ad went on screen.
+    bool ShowAppOpenAd();
     void LoadAppOpenAd();
+
+    // The pacing of this run's full-screen ads, for the driver's expectations.
+    const ads::AdPacing& Pacing() const { return pacing_; }
+    // Seconds since this run started, and since the first launch of the install.
+    double SessionSeconds() const;
+    double InstallSeconds() const;
 
     // The fallback network's listeners.
     void OnInitializationComplete() override;
@@ -140,6 +150,7 @@ public:
     void OnDestroy() override;
     // The foreground rule for app-open ads.
     void OnApplicationPause(bool paused) override;
+    void OnApplicationQuit() override;
 
     static void Bind(rh::Binder<TavroAdsNetwork>& b);
 
@@ -157,6 +168,10 @@ private:
     // Runs the latest rewarded request's callback unless that request has had its outcome already.
     void RewardGranted();
     void RewardFailed();
+    // True when the pacing lets a full-screen ad of kind go now; otherwise writes why, naming what.
+    bool PacingAllows(ads::FullScreenKind kind, const std::string& what);
+    // Keeps the time played since the first launch, which the grace lever counts.
+    void StorePlayedSeconds();
 
     std::shared_ptr<rh::sdk::InterstitialAd> interstitial1;
     std::shared_ptr<rh::sdk::BannerView> bannerViewRight;
@@ -184,4 +199,9 @@ private:
     // The primary rewarded ad that was shown and has not closed or failed yet.
     std::shared_ptr<rh::sdk::RewardedAd> rewardedShowing_;
     bool orvelRewardedShowing_ = false;
+
+    ads::AdPacing pacing_;
+    // Real time at this run's start, and the seconds played in the runs before it.
+    double sessionStart_ = 0.0;
+    double playedBefore_ = 0.0;
 };

@@ -1,8 +1,13 @@
 #include "analytics/PellowConnection.h"
 
+#include <charconv>
+#include <cmath>
+#include <optional>
+
 #include "platform/engine/AppServices.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
+#include "platform/engine/Registry.h"
 #include "platform/sdk/analytics/AnalyticsService.h"
 
 using rh::sdk::AnalyticsService;
@@ -52,8 +57,54 @@ void PellowConnection::OnRemoteConfigUpdated() {
         CustomBannerHandler = sdk->GetRemoteValue("customBannerDisplay", "true");
         InterstitialHandler = sdk->GetRemoteValue("interstitialDisplay", "true");
         OpenAppHandler = sdk->GetRemoteValue("openAppDisplay", "true");
+        ReadAdPacing(*sdk);
     }
     StopAllCoroutines();
+}
+
+namespace {
+
+// A count or a number of seconds as the owner writes it: digits with an optional fraction, nothing else.
+std::optional<double> ParseAmount(const std::string& text, bool whole) {
+    double value = 0.0;
+    const char* end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, value, std::chars_format::fixed);
+    if (text.empty() || error != std::errc() || stop != end || !std::isfinite(value) || value < 0.0)
+        return std::nullopt;
+    if (whole && value != std::floor(value)) return std::nullopt;
+    return value;
+}
+
+}  // namespace
+
+void PellowConnection::ReadAdPacing(rh::sdk::AnalyticsSdk& sdk) {
+    const AdPacingValues defaults;
+    const auto read = [&](const char* key, bool whole, auto& into, auto fallback) {
+        // Only a key the configuration holds is asked for, so the defaults add nothing to the exchange.
+        if (!sdk.HasRemoteValue(key)) {
+            into = fallback;
+            return;
+        }
+        const std::string text = sdk.GetRemoteValue(key, "");
+        const std::optional<double> value = ParseAmount(text, whole);
+        if (!value || (whole && *value > 1e6)) {
+            rh::Debug::LogError(std::string("Remote value of ") + key + " is not " +
+                                (whole ? "a count" : "a number of seconds") + ": \"" + text +
+                                "\"; the default stays");
+            into = fallback;
+            return;
+        }
+        into = static_cast<std::remove_reference_t<decltype(into)>>(*value);
+    };
+    read("adMinGapSeconds", false, pacing_.adMinGapSeconds, defaults.adMinGapSeconds);
+    read("adMaxPerSession", true, pacing_.adMaxPerSession, defaults.adMaxPerSession);
+    read("appOpenGapSeconds", false, pacing_.appOpenGapSeconds, defaults.appOpenGapSeconds);
+    read("adGraceSeconds", false, pacing_.adGraceSeconds, defaults.adGraceSeconds);
+}
+
+AdPacingValues PellowConnection::returnAdPacing() const {
+    if (!isUsingRemoteConfig || !connectionBuild) return AdPacingValues{};
+    return pacing_;
 }
 
 bool PellowConnection::Allows(const std::string& handler) const {

@@ -5,10 +5,25 @@
 // configuration has arrived every answer is yes. One connection survives all scene loads; a later
 // copy that arrives with a scene removes its own object.
 #include <string>
+#include <string_view>
 
 #include "platform/engine/Component.h"
 #include "platform/engine/Object.h"
-#include "platform/engine/Registry.h"
+#include "platform/engine/RegistryFwd.h"
+
+// The owner's ad pacing levers, from remote keys of our own. The defaults pace nothing.
+struct AdPacingValues {
+    double adMinGapSeconds = 0.0;    // least time between two full-screen ads
+    int adMaxPerSession = -1;        // most full-screen ads in one run of the game; -1 no cap
+    double appOpenGapSeconds = 0.0;  // no app-open ad this soon after another full-screen ad
+    double adGraceSeconds = 0.0;     // no full-screen ad this soon after the first launch
+
+    bool operator==(const AdPacingValues&) const = default;
+};
+
+namespace rh::sdk {
+class AnalyticsSdk;
+}
 
 class PellowConnection : public rh::Component {
 public:
@@ -35,6 +50,9 @@ public:
     bool returnCustomBannerState();
     bool returnInterstitial();
     bool returnOpenApp();
+    // The pacing levers as the ad manager obeys them: the defaults until the configuration has arrived or
+    // while the remote switches are not obeyed.
+    AdPacingValues returnAdPacing() const;
 
     static void Bind(rh::Binder<PellowConnection>& b);
 
@@ -44,6 +62,11 @@ private:
     // Runs when the SDK has updated the remote configuration.
     void OnRemoteConfigUpdated();
     bool Allows(const std::string& handler) const;
+    // Reads the pacing keys that the configuration holds; a key it lacks keeps its default, and a value
+    // that is no number of the right kind keeps it too, with an error line.
+    void ReadAdPacing(rh::sdk::AnalyticsSdk& sdk);
+
+    AdPacingValues pacing_;
 
     bool connectionBuild = false;
 };

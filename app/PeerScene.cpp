@@ -47,6 +47,19 @@ public:
 };
 RH_REGISTER(PeerUpdater);
 
+// The peer's bobbing box: up and down every frame, each a tenth of a radian behind the one before.
+class PeerMover : public Component {
+public:
+    double t = 0.0, phase = 0.0;
+    void Update() override {
+        t += Time::deltaTime();
+        const glm::vec3 p = transform().localPosition();
+        transform().SetLocalPosition({p.x, static_cast<float>(0.5 + 0.25 * std::sin(t + phase)), p.z});
+    }
+    static void Bind(Binder<PeerMover>&) {}
+};
+RH_REGISTER(PeerMover);
+
 // Runs the ring: aims at the point a constant angular speed ahead, at 8 m/s; gravity is the body's.
 class PeerRunner : public Component {
 public:
@@ -72,7 +85,7 @@ int EnvInt(const char* name, int fallback) {
 GameObject* StaticBox(Engine& engine, const char* name, glm::vec3 position, glm::vec3 size, bool mesh,
                       glm::vec4 color) {
     GameObject* o = engine.CreateObject(name);
-    o->transform.localPosition = position;
+    o->transform.SetLocalPosition(position);
     auto* c = o->AddComponent<BoxCollider>();
     c->size = size;
     if (mesh) {
@@ -90,6 +103,7 @@ PeerSceneParams PeerSceneParams::FromEnvironment() {
     p.frames = EnvInt("FRAMES", 10000);
     p.seconds = EnvInt("SECS", 10);
     p.boxes = EnvInt("N", 300);
+    p.moving = EnvInt("MOVE", 0);
     p.areas = EnvInt("A", 20);
     p.updaters = EnvInt("M", 50);
     p.player = EnvInt("P", 1) == 1;
@@ -116,14 +130,15 @@ PeerScene::PeerScene(Engine& engine, PeerSceneParams params) : params_(params) {
         const float r = std::sqrt(gx * gx + gz * gz);
         if (r > 17.5f && r < 22.5f) continue;
         ++placed;
-        StaticBox(engine, "Box", {kMirror * gx, 0.5f, gz}, glm::vec3(1.0f), params_.boxMeshes,
-                  {0.8f, 0.4f, 0.2f, 1.0f});
+        GameObject* box = StaticBox(engine, "Box", {kMirror * gx, 0.5f, gz}, glm::vec3(1.0f), params_.boxMeshes,
+                                    {0.8f, 0.4f, 0.2f, 1.0f});
+        if (placed <= params_.moving) box->AddComponent<PeerMover>()->phase = placed * 0.1;
     }
     for (int i = 0; i < params_.areas; ++i) {
         const float a = 2.0f * std::numbers::pi_v<float> * static_cast<float>(i) /
                         static_cast<float>(std::max(params_.areas, 1));
         GameObject* o = engine.CreateObject("Area");
-        o->transform.localPosition = {kMirror * std::cos(a) * 20.0f, 1.5f, std::sin(a) * 20.0f};
+        o->transform.SetLocalPosition({kMirror * std::cos(a) * 20.0f, 1.5f, std::sin(a) * 20.0f});
         auto* c = o->AddComponent<BoxCollider>();
         c->size = glm::vec3(3.0f);
         c->isTrigger = true;
@@ -133,7 +148,7 @@ PeerScene::PeerScene(Engine& engine, PeerSceneParams params) : params_(params) {
     if (params_.player) {
         GameObject* o = engine.CreateObject("Player");
         o->tag = "Player";
-        o->transform.localPosition = {kMirror * 20.0f, 1.0f, 0.0f};
+        o->transform.SetLocalPosition({kMirror * 20.0f, 1.0f, 0.0f});
         auto* capsule = o->AddComponent<CapsuleCollider>();
         capsule->radius = 0.4f;
         capsule->height = 1.8f;  // the peer's 1.0 between the caps, plus both caps
@@ -143,8 +158,8 @@ PeerScene::PeerScene(Engine& engine, PeerSceneParams params) : params_(params) {
         o->AddComponent<PeerRunner>()->body = body;  // drawn by nothing, as the peer's player
     }
     GameObject* cam = engine.CreateObject("Camera");
-    cam->transform.localPosition = {0.0f, 35.0f, 45.0f};
-    cam->transform.localRotation = QuatFromEuler({38.0f, 180.0f, 0.0f});
+    cam->transform.SetLocalPosition({0.0f, 35.0f, 45.0f});
+    cam->transform.SetLocalRotation(QuatFromEuler({38.0f, 180.0f, 0.0f}));
     auto* camera = cam->AddComponent<Camera>();
     camera->fieldOfView = 70.0f;  // the peer's default view
     camera->farClipPlane = 300.0f;
@@ -190,11 +205,13 @@ int RunPeerSceneHeadless(Host& host) {
                 std::chrono::duration<double, std::milli>(Clock::now() - t0).count(), scene.objectCount());
     const long frames = scene.params().frames;
     auto prev = Clock::now();
-    const auto first = prev;
+    auto first = prev;
     for (long f = 0; f <= frames; ++f) {
         host.Tick(1.0 / 60.0);
         const auto now = Clock::now();
         if (f == 0) {
+            // As the peer counts: from the end of the first frame, whose building is the start-up's.
+            first = now;
             PrintFirstFrame();
         } else {
             scene.RecordFrame(std::chrono::duration_cast<std::chrono::microseconds>(now - prev).count());

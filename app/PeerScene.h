@@ -2,7 +2,8 @@
 // The benchmark scene shared with the peer engine: a floor, N static boxes on a grid with a clear ring,
 // A trigger areas on the ring that count the player's entries, M objects with a tiny per-frame update,
 // and a capsule player running the ring at 8 m/s under gravity. Sizes come from the same environment
-// variables as the peer's: N, A, M, P, MESH, FLOORMESH, FRAMES, MODE, SECS.
+// variables as the peer's: N, A, M, P, MESH, FLOORMESH, FRAMES, MODE, SECS, and MOVE=K: the first K
+// boxes bob up and down every frame, y = 0.5 + 0.25 sin(t + 0.1 i), as the peer's do.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -17,6 +18,7 @@ class PhysicsWorld;
 
 struct PeerSceneParams {
     int boxes = 300, areas = 20, updaters = 50;
+    int moving = 0;  // MOVE: how many of the boxes bob
     bool player = true, boxMeshes = true, floorMesh = true;
     long frames = 10000;
     double seconds = 10.0;

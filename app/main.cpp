@@ -18,7 +18,8 @@ namespace {
 
 struct Args {
     bool headless = false, demo = false, peerScene = false;
-    std::string data, script, content, scene;
+    std::string data, script, content, scene, locale;
+    bool localeGiven = false;
     double seconds = -1;
     std::vector<std::pair<double, std::string>> screenshots;
 };
@@ -26,7 +27,8 @@ struct Args {
 void Usage() {
     std::fprintf(stderr,
                  "usage: railhop [--headless] [--data DIR] [--script FILE | --demo] [--seconds S]\n"
-                 "               [--scene NAME] [--content DIR] [--screenshot SECONDS FILE]... [--peer-scene]\n");
+                 "               [--scene NAME] [--content DIR] [--screenshot SECONDS FILE]... [--peer-scene]\n"
+                 "               [--locale NAME]\n");
 }
 
 bool Parse(int argc, char** argv, Args& a) {
@@ -45,6 +47,7 @@ bool Parse(int argc, char** argv, Args& a) {
         else if (s == "--script") { if (!next(a.script)) return false; }
         else if (s == "--content") { if (!next(a.content)) return false; }
         else if (s == "--scene") { if (!next(a.scene)) return false; }
+        else if (s == "--locale") { if (!next(a.locale)) return false; a.localeGiven = true; }
         else if (s == "--seconds") { if (!next(v)) return false; a.seconds = std::atof(v.c_str()); }
         else if (s == "--screenshot") {
             std::string t, f;
@@ -61,6 +64,18 @@ std::filesystem::path ContentDir(const Args& a) {
     return std::filesystem::path(RAILHOP_SOURCE_DIR) / "content";
 }
 
+// The desktop's language as the C library reads it: LC_ALL, then LC_MESSAGES, then the first of
+// LANGUAGE, then LANG.
+std::string SystemLocale() {
+    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANGUAGE", "LANG"}) {
+        const char* value = std::getenv(name);
+        if (value == nullptr || *value == '\0') continue;
+        const std::string text = value;
+        return text.substr(0, text.find(':'));
+    }
+    return "";
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -75,6 +90,8 @@ int main(int argc, char** argv) {
     opt.dataDir = args.data.empty() ? rh::Store::DefaultDataDir() : std::filesystem::path(args.data);
     std::error_code ec;
     std::filesystem::create_directories(opt.dataDir, ec);
+    // Headless runs stay in English unless told, so that a transcript never depends on the machine.
+    opt.locale = args.localeGiven ? args.locale : args.headless ? std::string() : SystemLocale();
 
     if (!args.headless) {
         rh::GameOptions game{args.script, args.scene, args.seconds, args.screenshots, args.peerScene};
@@ -123,6 +140,10 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
     if (!ok) {
         std::fprintf(stderr, "railhop: %s\n", driver.error().c_str());
+        return 1;
+    }
+    if (host.stalled()) {
+        std::fprintf(stderr, "railhop: a worker's answer never arrived; the run stopped\n");
         return 1;
     }
     return 0;

@@ -1,6 +1,7 @@
 #include "frontend/BgSoundController.h"
 
 #include "platform/engine/Engine.h"
+#include "platform/engine/Registry.h"
 #include "state/GameManager.h"
 
 RH_REGISTER(BgSoundController);

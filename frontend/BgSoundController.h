@@ -4,7 +4,7 @@
 #include "platform/engine/Audio.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/List.h"
-#include "platform/engine/Registry.h"
+#include "platform/engine/RegistryFwd.h"
 
 class BgSoundController : public rh::Component {
 public:

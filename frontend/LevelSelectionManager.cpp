@@ -1,6 +1,6 @@
 #include "frontend/LevelSelectionManager.h"
 
-#include "ads/TavroAdsNetwork.h"
+#include "ads/AdOutlet.h"
 #include "frontend/BgSoundController.h"
 #include "platform/engine/AppServices.h"
 #include "platform/engine/Engine.h"
@@ -32,6 +32,7 @@ void LevelSelectionManager::Start() {
 }
 
 void LevelSelectionManager::Update() {
+    UpdatePlayerSettings();
     // Every frame the back key is held asks for the menu again, until the scene changes.
     if (rh::Input::GetKey("escape")) rh::SceneManager::LoadSceneAsync("MainMenu");
 }
@@ -41,7 +42,7 @@ void LevelSelectionManager::LevelSelectBtn(int ab) {
     if (game.isSound) LevelselectSound->Play();
     if (game.isVibrate) SuccessPulse();
     rh::PlayerPrefs::SetInt("LevelNo", ab);
-    if (TavroAdsNetwork::instance) TavroAdsNetwork::instance->ShowCustomBanner();
+    outlets::ShowCustomBanner();
     const bool online = rh::Application::internetReachability() != rh::NetworkReachability::NotReachable;
     (online ? LoadingAd : Loading)->SetActive(true);
     StartCoroutine(NextSceenLoad());
@@ -49,9 +50,9 @@ void LevelSelectionManager::LevelSelectBtn(int ab) {
 
 rh::Routine LevelSelectionManager::NextSceenLoad() {
     co_await rh::WaitForSeconds{4.0};
-    if (TavroAdsNetwork::instance) TavroAdsNetwork::instance->ShowInterstitial("Level Selection");
+    outlets::ShowInterstitial("Level Selection");
     co_await rh::WaitForSeconds{0.5};
-    if (TavroAdsNetwork::instance) TavroAdsNetwork::instance->HideCustomBanner();
+    outlets::HideCustomBanner();
     rh::SceneManager::LoadSceneAsync("GamePlay");
 }
 

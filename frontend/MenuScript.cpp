@@ -1,12 +1,13 @@
 #include "frontend/MenuScript.h"
 
-#include "ads/TavroAdsNetwork.h"
+#include "ads/AdOutlet.h"
 #include "analytics/PellowAnalytics.h"
 #include "frontend/BgSoundController.h"
 #include "platform/engine/AppServices.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Input.h"
 #include "platform/engine/PlayerPrefs.h"
+#include "platform/engine/PlayerSettings.h"
 #include "platform/engine/RenderSettings.h"
 #include "state/GameManager.h"
 #include "state/_PlayerPrefs.h"
@@ -77,16 +78,17 @@ void MenuScript::Start() {
 
 rh::Routine MenuScript::UIShowing() {
     co_await rh::WaitForSeconds{1.0};
-    if (TavroAdsNetwork* ads = TavroAdsNetwork::instance.get()) {
-        ads->ShowBannerRight();
-        ads->ShowBannerLeft();
-        ads->HideCustomBanner();
-    }
+    outlets::ShowBannerRight();
+    outlets::ShowBannerLeft();
+    outlets::HideCustomBanner();
     for (auto& element : Ui) element->SetActive(true);
 }
 
 void MenuScript::Update() {
-    rh::Sky().SetFloat("_Rotation", static_cast<float>(rh::Time::time()) * SkyRotateSpeed);
+    // The sky turns behind the menu, and holds still for a player who asked for reduced motion.
+    if (!rh::PlayerSettings::ReducedMotion())
+        rh::Sky().SetFloat("_Rotation", static_cast<float>(rh::Time::time()) * SkyRotateSpeed);
+    UpdatePlayerSettings();
     // Held, not just pressed: BtnExit sets the guard, so the dialog opens once.
     if (rh::Input::GetKey("escape") && !isPress) BtnExit();
 }
@@ -117,13 +119,13 @@ void MenuScript::BtnPlay() {
     if (game.isVibrate) SuccessPulse();
     isPress = true;
     loading->SetActive(true);
-    if (TavroAdsNetwork::instance) TavroAdsNetwork::instance->ShowCustomBanner();
+    outlets::ShowCustomBanner();
     if (PellowAnalytics::instance) PellowAnalytics::instance->PlayBtnPress();
     Invoke("LevelLoad", kPlayDelay);
 }
 
 void MenuScript::LevelLoad() {
-    if (TavroAdsNetwork::instance) TavroAdsNetwork::instance->HideCustomBanner();
+    outlets::HideCustomBanner();
     if (rh::PlayerPrefs::GetInt("DemoPlayed") == 0)
         rh::SceneManager::LoadSceneAsync("GamePlay");
     else
@@ -135,7 +137,7 @@ void MenuScript::JeepSelectionBtn() {
     PlayClick();
     if (GameManager::Instance().isVibrate) SuccessPulse();
     loading->SetActive(true);
-    if (TavroAdsNetwork::instance) TavroAdsNetwork::instance->ShowCustomBanner();
+    outlets::ShowCustomBanner();
     // This game has no vehicle selection: the operation named here does not exist, so nothing follows.
     Invoke("JeepSelectionSceen", kPlayDelay);
 }
@@ -155,7 +157,7 @@ void MenuScript::BtnAccept() {
     _PlayerPrefs::SetPolicy(1);
     policy->SetActive(false);
     StartCoroutine(UIShowing());
-    if (TavroAdsNetwork::instance) TavroAdsNetwork::instance->InitializeAds();
+    outlets::InitializeAds();
 }
 
 // The ad manager reports the rating a second time when it opens the store page.
@@ -163,7 +165,7 @@ void MenuScript::RateUs() {
     PlayClick();
     if (PellowAnalytics::instance) PellowAnalytics::instance->Rateus();
     _PlayerPrefs::SetRateUs(1);
-    if (TavroAdsNetwork::instance) TavroAdsNetwork::instance->RateUs();
+    outlets::RateUs();
 }
 
 void MenuScript::OpenLink(const std::string& link, const char* what) {
@@ -196,17 +198,15 @@ void MenuScript::YesRewardedbtn() {
     RewradedAdPopUp->SetActive(false);
     if (rh::Application::internetReachability() != rh::NetworkReachability::NotReachable) {
         // Exactly one of the two answers follows; the guard stays set until it does.
-        if (TavroAdsNetwork::instance) {
-            const rh::Ref<MenuScript> self(this);
-            TavroAdsNetwork::instance->ShowRewardedAd(
-                [self] {
-                    if (self) self->SucessAd();
-                },
-                [self] {
-                    if (self) self->FailAd();
-                },
-                "Coins Reward");
-        }
+        const rh::Ref<MenuScript> self(this);
+        outlets::ShowRewardedAd(
+            [self] {
+                if (self) self->SucessAd();
+            },
+            [self] {
+                if (self) self->FailAd();
+            },
+            "Coins Reward");
         return;
     }
     NoInternetPopUp->SetActive(true);

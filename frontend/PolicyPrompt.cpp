@@ -1,6 +1,7 @@
 #include "frontend/PolicyPrompt.h"
 
 #include "frontend/MenuScript.h"
+#include "platform/engine/Registry.h"
 #include "platform/sdk/consent/ConsentSdk.h"
 #include "state/_PlayerPrefs.h"
 

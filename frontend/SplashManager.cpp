@@ -1,7 +1,8 @@
 #include "frontend/SplashManager.h"
 
-#include "ads/TavroAdsNetwork.h"
+#include "ads/AdOutlet.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/Registry.h"
 
 RH_REGISTER(SplashManager);
 
@@ -9,7 +10,7 @@ void SplashManager::Start() { StartCoroutine(AdHandler()); }
 
 rh::Routine SplashManager::AdHandler() {
     co_await rh::WaitForSeconds{6.0};
-    if (TavroAdsNetwork::instance) TavroAdsNetwork::instance->ShowAppOpenAd();
+    outlets::ShowAppOpenAd();
     co_await rh::WaitForSeconds{1.0};
     rh::SceneManager::LoadScene("MainMenu");
 }

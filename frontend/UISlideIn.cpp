@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "platform/engine/GameObject.h"
+#include "platform/engine/PlayerSettings.h"
+#include "platform/engine/Registry.h"
 
 RH_REGISTER(UISlideIn);
 
@@ -20,6 +22,12 @@ void UISlideIn::Awake() {
 // The offset goes onto where the slide stands now, in screen pixels taken as canvas units: a panel
 // shown again before it settled starts one more screen away.
 void UISlideIn::OpenWindow() {
+    // With reduced motion the panel appears where it rests.
+    if (rh::PlayerSettings::ReducedMotion()) {
+        startingPosition = anchoredPosition;
+        rectObject->anchoredPosition = startingPosition;
+        return;
+    }
     const auto width = static_cast<float>(rh::Screen::width());
     const auto height = static_cast<float>(rh::Screen::height());
     switch (slideType) {

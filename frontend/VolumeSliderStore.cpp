@@ -1,6 +1,7 @@
 #include "frontend/VolumeSliderStore.h"
 
 #include "platform/engine/GameObject.h"
+#include "platform/engine/Registry.h"
 #include "platform/engine/Ui.h"
 #include "state/_PlayerPrefs.h"
 

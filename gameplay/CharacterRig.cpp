@@ -1,6 +1,7 @@
 #include "gameplay/CharacterRig.h"
 
 #include "platform/engine/Animator.h"
+#include "platform/engine/RiderPose.h"
 #include "platform/physics/CharacterCamera.h"
 #include "platform/physics/CharacterInput.h"
 #include "platform/physics/Rigidbody.h"
@@ -17,6 +18,10 @@ void MakeBodyKinematic(rh::GameObject& character) {
 
 void PlayIdle(rh::GameObject& character) {
     if (auto* animator = character.GetComponentInChildren<rh::Animator>(true)) animator->Play("Idle", 0);
+}
+
+void Celebrate(rh::GameObject& character) {
+    if (auto* pose = character.GetComponent<rh::RiderPose>()) pose->Celebrate();
 }
 
 void DisableInput(rh::GameObject& character) {

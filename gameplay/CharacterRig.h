@@ -7,5 +7,7 @@ namespace rig {
 void DisableCamera(rh::GameObject& camera);
 void MakeBodyKinematic(rh::GameObject& character);
 void PlayIdle(rh::GameObject& character);
+// The victory dance, where the character carries a procedural pose; the animator stays in "Idle".
+void Celebrate(rh::GameObject& character);
 void DisableInput(rh::GameObject& character);
 }  // namespace rig

@@ -2,13 +2,15 @@
 
 #include "gameplay/Contacts.h"
 #include "gameplay/GameContoller.h"
+#include "platform/engine/Registry.h"
 #include "state/GameManager.h"
+#include "state/LevelRules.h"
 
 RH_REGISTER(CharacterfallCollide);
 
 void CharacterfallCollide::OnContactEnter(rh::GameObject& other) {
     if (!IsPlayer(other)) return;
-    if (GameManager::Instance().CurrentLevel == 9)
+    if (!RulesOf(GameManager::Instance().CurrentLevel).livesUsed)
         GameContoller::Instance->LevelFailed();
     else
         GameContoller::Instance->RespawnCharacter();

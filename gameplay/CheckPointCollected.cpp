@@ -5,6 +5,7 @@
 #include "gameplay/GameContoller.h"
 #include "gameplay/LevelManager.h"
 #include "gameplay/Need.h"
+#include "platform/engine/Registry.h"
 #include "state/GameManager.h"
 
 RH_REGISTER(CheckPointCollected);

@@ -4,13 +4,13 @@
 #include "gameplay/Outlets.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/PlayerPrefs.h"
+#include "platform/engine/Registry.h"
 #include "state/GameManager.h"
+#include "state/LevelRules.h"
 
 using rh::PlayerPrefs;
 
 RH_REGISTER(GameContoller);
-
-std::string LevelText(int level) { return level == 11 ? std::string("0") : std::to_string(level + 1); }
 
 void GameContoller::Bind(rh::Binder<GameContoller>& b) {
     b.Field("popups", &GameContoller::popups)
@@ -93,7 +93,7 @@ void GameContoller::Awake() {
     MoveCharacterToStartPoint();
     Levels[level]->SetActive(true);
     Character->SetActive(true);
-    if (level == 9) {
+    if (!RulesOf(level).buttonsAtStart) {
         ActionBtn->SetActive(false);
         SprintBtn->SetActive(false);
         Lifes->SetActive(false);
@@ -111,7 +111,7 @@ void GameContoller::Start() {
     const int level = GameManager::Instance().CurrentLevel;
     if (outlets::HasAdManager()) FallCount = 0;
     InGameAds->SetActive(true);
-    if (level != 9) {
+    if (RulesOf(level).livesUsed) {
         LifesUse = true;
     } else {
         Lifes->SetActive(false);

@@ -8,7 +8,7 @@
 #include "platform/engine/Component.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/List.h"
-#include "platform/engine/Registry.h"
+#include "platform/engine/RegistryFwd.h"
 #include "platform/engine/Ui.h"
 
 class GameContoller : public rh::Component {
@@ -107,9 +107,3 @@ private:
     bool levelMissing_ = false;
     bool nextIsSelection_ = false;  // the next-level button leads to the level selection
 };
-
-// The level number reported to analytics: index 11 is "0", every other index is counted from 1.
-std::string LevelText(int level);
-// The highest level index that the level selection offers; the tutorial comes after it.
-constexpr int kLastRegularLevel = 13;
-constexpr int kTutorialLevel = 14;

@@ -6,6 +6,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/PlayerPrefs.h"
 #include "state/GameManager.h"
+#include "state/LevelRules.h"
 
 using rh::PlayerPrefs;
 
@@ -49,8 +50,7 @@ void GameContoller::BtnResume() {
     }
     popups[1]->SetActive(false);
     SetGamePlayUIDrawing(true);
-    // Levels 6 and 9 are played without them (level 9 hides them at set-up).
-    if (gm.CurrentLevel != 6 && gm.CurrentLevel != 9) {
+    if (RulesOf(gm.CurrentLevel).buttonsOnResume) {
         ActionBtn->SetActive(true);
         SprintBtn->SetActive(true);
     }

@@ -7,8 +7,10 @@
 #include "platform/engine/Animator.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/PlayerPrefs.h"
+#include "platform/engine/PlayerSettings.h"
 #include "platform/motion/Tween.h"
 #include "state/GameManager.h"
+#include "state/LevelRules.h"
 
 using rh::PlayerPrefs;
 
@@ -29,12 +31,16 @@ void GameContoller::LevelWin() {
     ActionBtn->SetActive(false);
     SprintBtn->SetActive(false);
 
-    RotatingCamobj->SetActive(true);
-    RotatingCamobj->SetParent(nullptr);
-    CameraInGame->SetParent(RotatingCamobj.get());
+    // The victory shot circles the rider; with reduced motion the camera holds still where it is.
+    if (!rh::PlayerSettings::ReducedMotion()) {
+        RotatingCamobj->SetActive(true);
+        RotatingCamobj->SetParent(nullptr);
+        CameraInGame->SetParent(RotatingCamobj.get());
+    }
     rig::DisableCamera(*CameraInGame);
     rig::MakeBodyKinematic(*Character);
     rig::PlayIdle(*Character);
+    rig::Celebrate(*Character);
     rig::DisableInput(*Character);
     // The confetti bursts around the rider, where the victory shot looks.
     GamewinParticles->transform.SetPosition(Character->transform.position() + glm::vec3(0.0f, 1.2f, 0.0f));
@@ -46,14 +52,14 @@ void GameContoller::LevelWin() {
 void GameContoller::LevelWinPopUP() {
     if (outlets::HasAdManager()) outlets::ShowCustomBanner();
     rh::AudioListener::SetPause(true);
-    if (PlayerPrefs::GetInt("LevelNo") == 10)
+    if (RulesOf(PlayerPrefs::GetInt("LevelNo")).ownWinPanel)
         popups[4]->SetActive(true);
     else
         popups[3]->SetActive(true);
 
     const int level = PlayerPrefs::GetInt("LevelNo");
     const int openCount = PlayerPrefs::GetInt("LevelOpenCount");
-    if (level <= 12 && level > openCount - 1) {
+    if (RulesOf(level).opensNext && level > openCount - 1) {
         PlayerPrefs::SetInt("LevelOpenCount", openCount + 1);
         rh::Debug::Log("Levels Opened Count" + std::to_string(openCount + 1));
     }
@@ -69,7 +75,7 @@ void GameContoller::LevelFailed() {
     if (gm.isVibrate) outlets::FailurePulse();
     gm.gameover = true;
     if (outlets::HasAdManager()) outlets::ShowCustomBanner();
-    if (gm.CurrentLevel == 9)
+    if (RulesOf(gm.CurrentLevel).ownFailPanel)
         popups[8]->SetActive(true);
     else
         popups[2]->SetActive(true);
@@ -87,7 +93,7 @@ void GameContoller::RespawnCharacter() {
         if (auto* image = icon.GetComponent<rh::Image>()) image->sprite = Dead;
         // A short pop, so that the eye goes to the life just lost; in real time, as the last one stops time.
         rh::tween::KillAll(icon);
-        icon.transform.localScale = glm::vec3(1.5f);
+        icon.transform.SetLocalScale(glm::vec3(1.5f));
         rh::tween::Scale(icon.transform, 1.0f, 0.35f).SetEase(rh::Ease::OutQuad).SetUnscaledTime();
     }
     if (FallCount == 4 && LifesUse) {

@@ -2,6 +2,7 @@
 
 #include "gameplay/GameContoller.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/Registry.h"
 #include "state/GameManager.h"
 
 RH_REGISTER(LevelManager);

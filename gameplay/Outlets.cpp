@@ -1,6 +1,5 @@
 #include "gameplay/Outlets.h"
 
-#include "ads/TavroAdsNetwork.h"
 #include "analytics/PellowAnalytics.h"
 #include "platform/engine/AppServices.h"
 #include "platform/sdk/haptics/Haptics.h"
@@ -8,29 +7,6 @@
 namespace outlets {
 
 using rh::sdk::Haptics;
-
-bool HasAdManager() { return static_cast<bool>(TavroAdsNetwork::instance); }
-
-void ShowBannerRight() {
-    if (TavroAdsNetwork::instance) TavroAdsNetwork::instance->ShowBannerRight();
-}
-void ShowBannerLeft() {
-    if (TavroAdsNetwork::instance) TavroAdsNetwork::instance->ShowBannerLeft();
-}
-void ShowCustomBanner() {
-    if (TavroAdsNetwork::instance) TavroAdsNetwork::instance->ShowCustomBanner();
-}
-void HideCustomBanner() {
-    if (TavroAdsNetwork::instance) TavroAdsNetwork::instance->HideCustomBanner();
-}
-void ShowInterstitial(const std::string& adLocation) {
-    if (TavroAdsNetwork::instance) TavroAdsNetwork::instance->ShowInterstitial(adLocation);
-}
-void ShowRewardedAd(std::function<void()> success, std::function<void()> fail,
-                    const std::string& adLocation) {
-    if (TavroAdsNetwork::instance)
-        TavroAdsNetwork::instance->ShowRewardedAd(std::move(success), std::move(fail), adLocation);
-}
 
 void LevelStarted(const std::string& levelNumber) {
     if (PellowAnalytics::instance) PellowAnalytics::instance->LevelStarted(levelNumber);

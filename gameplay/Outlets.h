@@ -1,19 +1,13 @@
 #pragma once
-// Where the level's rules reach out of the gameplay layer: the ad manager, the analytics reporter and
-// the haptics library. Each ad or analytics call goes through that component's class-wide reference
-// and is skipped while it does not exist, so a level plays the same without them.
-#include <functional>
+// Where the level's rules reach out of the gameplay layer: the ad manager (through its own outlet, which
+// the front end shares), the analytics reporter and the haptics library. Each ad or analytics call goes
+// through that component's class-wide reference and is skipped while it does not exist, so a level plays
+// the same without them.
 #include <string>
 
-namespace outlets {
+#include "ads/AdOutlet.h"
 
-bool HasAdManager();
-void ShowBannerRight();
-void ShowBannerLeft();
-void ShowCustomBanner();
-void HideCustomBanner();
-void ShowInterstitial(const std::string& adLocation);
-void ShowRewardedAd(std::function<void()> success, std::function<void()> fail, const std::string& adLocation);
+namespace outlets {
 
 void LevelStarted(const std::string& levelNumber);
 void LevelCompleted(const std::string& levelNumber);

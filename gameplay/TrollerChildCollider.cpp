@@ -3,6 +3,7 @@
 #include "gameplay/Contacts.h"
 #include "gameplay/GameContoller.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/Registry.h"
 #include "platform/motion/PathFollower.h"
 #include "state/GameManager.h"
 
@@ -43,7 +44,8 @@ void TrollerChildCollider::OnContactExit(rh::GameObject& other) {
 }
 
 void TrollerChildCollider::StartMove() {
-    if (rh::PathFollower* follower = rh::PathFollower::Current()) follower->StartMoving();
+    // The follower that moves this trolley: the boarding trigger sits on the trolley object itself.
+    if (auto* follower = GetComponent<rh::PathFollower>()) follower->StartMoving();
     GameContoller& controller = *GameContoller::Instance;
     if (GameManager::Instance().isSound && controller.TrolleySound) controller.TrolleySound->Play();
 }

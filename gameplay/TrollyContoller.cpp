@@ -4,6 +4,7 @@
 #include "gameplay/PlayerTrigger.h"
 #include "gameplay/TrollerChildCollider.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/Registry.h"
 #include "platform/motion/PathFollower.h"
 #include "platform/motion/Tween.h"
 #include "platform/physics/Rigidbody.h"
@@ -30,7 +31,7 @@ void TrollyContoller::Jump(bool As) {
     CanJumpAgain = false;
     rh::Transform& body = Body();
     rh::Ref<TrollyContoller> self(this);
-    rh::tween::LocalMoveY(body, body.localPosition.y + 500.0f, 1.0f)
+    rh::tween::LocalMoveY(body, body.localPosition().y + 500.0f, 1.0f)
         .SetEase(rh::Ease::Linear)
         .SetSnapping(false)
         .OnComplete([self] {
@@ -42,7 +43,7 @@ void TrollyContoller::Jump(bool As) {
 void TrollyContoller::Rise() {
     rh::Transform& body = Body();
     rh::Ref<TrollyContoller> self(this);
-    rh::tween::LocalMoveY(body, body.localPosition.y - 500.0f, 1.0f)
+    rh::tween::LocalMoveY(body, body.localPosition().y - 500.0f, 1.0f)
         .SetEase(rh::Ease::Linear)
         .SetSnapping(false)
         .OnComplete([self] {
@@ -66,8 +67,10 @@ void TrollyContoller::JumpStartWayPoint() {
         falling = true;
         return;
     }
-    if (rh::PathFollower* follower = rh::PathFollower::Current()) follower->Stop();
-    if (auto* follower = Trolley->GetComponent<rh::PathFollower>()) rh::Destroy(follower);
+    if (auto* follower = Trolley->GetComponent<rh::PathFollower>()) {
+        follower->Stop();
+        rh::Destroy(follower);
+    }
     Player->SetParent(nullptr);
     PlayerCamera->SetParent(nullptr);
     if (auto* body = Trolley->GetComponent<rh::Rigidbody>()) body->isKinematic = false;

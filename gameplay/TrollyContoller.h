@@ -4,7 +4,7 @@
 // with its flag set derails the trolley: it leaves its path and falls, and the rider is let go.
 #include "platform/engine/Component.h"
 #include "platform/engine/GameObject.h"
-#include "platform/engine/Registry.h"
+#include "platform/engine/RegistryFwd.h"
 
 class TrollyContoller : public rh::Component {
 public:

@@ -29,8 +29,9 @@ json Component(const char* type, json fields = json::object()) {
     if (!fields.empty()) c["fields"] = std::move(fields);
     return c;
 }
-json Mesh(const char* mesh, const glm::vec4& colour, const glm::vec3& size) {
-    return Component("MeshRenderer", {{"mesh", mesh}, {"color", Colour(colour)}, {"size", Vec(size)}});
+json Mesh(const char* mesh, const glm::vec4& colour, const glm::vec3& size, const char* surface = "Plain") {
+    return Component("MeshRenderer",
+                     {{"mesh", mesh}, {"color", Colour(colour)}, {"size", Vec(size)}, {"surface", surface}});
 }
 json Call(const std::string& target, const char* type, const char* op) {
     return json{{"target", Ref(target)}, {"component", type}, {"op", op}};
@@ -108,14 +109,16 @@ private:
                                        {"skyRotation", k.skyRotation},
                                        {"fogColor", Vec(k.fog)},
                                        {"fogStart", k.fogStart},
-                                       {"fogEnd", k.fogEnd}});
+                                       {"fogEnd", k.fogEnd},
+                                       {"backdrop", k.backdrop}});
     }
 
     json Ground(size_t i) const {
         const Block& b = l_.ground[i];
         const glm::vec4 colour = b.color.a > 0 ? b.color : (i % 2 ? l_.look.groundAlt : l_.look.ground);
         json o = Object(N("Ground" + std::to_string(i)), b.at);
-        o["components"] = {Component("BoxCollider", {{"size", Vec(b.size)}}), Mesh("Box", colour, b.size)};
+        o["components"] = {Component("BoxCollider", {{"size", Vec(b.size)}}),
+                           Mesh("Box", colour, b.size, "Grass")};
         return o;
     }
 
@@ -143,15 +146,16 @@ private:
                   {"curves", {{{"property", "position"}, {"path", ""}, {"keys", keys}}}}};
         const std::string name = PlatformName(l_.index, p.id);
         json o = Object(name, p.keys.front().at);
-        o["components"] = {Component("KeyframeAnimator", {{"states", {"Move"}}, {"clips", {clip}}}),
-                           Component("BoxCollider", {{"size", Vec(p.size)}}),
-                           Mesh("Box", l_.look.platform, p.size)};
+        o["components"] = {
+            Component("KeyframeAnimator", {{"states", {"Move"}}, {"clips", json::array({clip})}}),
+            Component("BoxCollider", {{"size", Vec(p.size)}}),
+            Mesh("Box", l_.look.platform, p.size, "Planks")};
         // The deck: a trigger over the top that hands the rider to the platform while it stands there.
         json deck{{"name", name + "_Deck"}};
         deck["components"] = {Trigger(glm::vec3(p.size.x - 0.4f, 1.5f, p.size.z - 0.4f),
                                       glm::vec3(0.0f, p.size.y * 0.5f + 0.75f, 0.0f)),
                               Component("AnimationCollider", {{"Player", Ref("Character")}})};
-        o["children"] = {deck};
+        o["children"] = json::array({deck});
         return o;
     }
 
@@ -175,7 +179,7 @@ private:
             rail["rotation"] = {pitch, yaw, 0.0f};
             const glm::vec3 size(kRailBedWidth, kRailBedDepth, glm::length(d) + 0.05f);
             rail["components"] = {Component("BoxCollider", {{"size", Vec(size)}}),
-                                  Mesh("Box", l_.look.rail, size)};
+                                  Mesh("Box", l_.look.rail, size, "Metal")};
             kids.push_back(rail);
         }
 
@@ -183,10 +187,10 @@ private:
                           hop = RideButtonName(l_);
         json events = json::array();
         for (const auto& g : t.gaps) {
-            events.push_back(
-                {{"waypoint", g.from}, {"calls", {Call(ride, "TrollyContoller", "JumpStartWayPoint")}}});
-            events.push_back(
-                {{"waypoint", g.to}, {"calls", {Call(ride, "TrollyContoller", "JumpEndPoint")}}});
+            events.push_back({{"waypoint", g.from},
+                              {"calls", json::array({Call(ride, "TrollyContoller", "JumpStartWayPoint")})}});
+            events.push_back({{"waypoint", g.to},
+                              {"calls", json::array({Call(ride, "TrollyContoller", "JumpEndPoint")})}});
         }
         events.push_back(
             {{"waypoint", last},
@@ -205,7 +209,7 @@ private:
             Trigger(board / s, glm::vec3(0.0f, kBodySize.y + 1.0f, 0.0f) / s),
             Component("TrollerChildCollider",
                       {{"Player", Ref("Character")}, {"PlayerCamera", Ref("CameraInGame")}}),
-            Component("PlayerTrigger", {{"onEnter", {Call(hop, "PanelSwitch", "Show")}}}),
+            Component("PlayerTrigger", {{"onEnter", json::array({Call(hop, "PanelSwitch", "Show")})}}),
             Component("PathFollower",
                       {{"path", Ref(N("TrackPath"))}, {"speed", t.speed}, {"events", events}}),
         };
@@ -216,15 +220,17 @@ private:
                               Component("MeshRenderer", {{"mesh", "Trolley"},
                                                          {"color", Colour(l_.look.platform)},
                                                          {"size", Vec(kBodySize)},
-                                                         {"offset", Vec(centre)}})};
-        o["children"] = {body};
+                                                         {"offset", Vec(centre)},
+                                                         {"surface", "Metal"}})};
+        o["children"] = json::array({body});
         kids.push_back(o);
 
         json controller{{"name", ride}};
-        controller["components"] = {Component("TrollyContoller", {{"Player", Ref("Character")},
-                                                                  {"PlayerCamera", Ref("CameraInGame")},
-                                                                  {"Trolley", Ref(trolley)},
-                                                                  {"HopButton", Ref(hop)}})};
+        controller["components"] =
+            json::array({Component("TrollyContoller", {{"Player", Ref("Character")},
+                                                       {"PlayerCamera", Ref("CameraInGame")},
+                                                       {"Trolley", Ref(trolley)},
+                                                       {"HopButton", Ref(hop)}})});
         kids.push_back(controller);
     }
 
@@ -232,7 +238,8 @@ private:
         const DecorPlan& d = l_.decor[i];
         json o = Object(N("Decor" + std::to_string(i)), d.at);
         o["rotation"] = Yaw(d.yaw);
-        o["components"] = {Mesh(MeshName(d.mesh), d.color, d.size)};
+        o["components"] = json::array(
+            {Mesh(MeshName(d.mesh), d.color, d.size, d.mesh == rh::MeshKind::Cylinder ? "Stone" : "Plain")});
         return o;
     }
 
@@ -250,12 +257,13 @@ private:
         // collected.
         json marker = Object(id + "_Marker", glm::vec3(0.0f, 1.3f, 0.0f));
         marker["tag"] = "CheckPoints";
-        marker["components"] = {Mesh("Ring", last ? glm::vec4(1.0f, 0.82f, 0.25f, 1.0f) : l_.look.checkpoint,
-                                     glm::vec3(c.width * 0.5f, 2.5f, 0.3f))};
+        marker["components"] =
+            json::array({Mesh("Ring", last ? glm::vec4(1.0f, 0.82f, 0.25f, 1.0f) : l_.look.checkpoint,
+                              glm::vec3(c.width * 0.5f, 2.5f, 0.3f))});
         json flag = Object(id + "_Flag", glm::vec3(c.width * 0.32f, 1.2f, 0.0f));
         flag["active"] = false;
-        flag["components"] = {
-            Mesh("Cylinder", glm::vec4(0.3f, 0.85f, 0.39f, 1.0f), glm::vec3(0.15f, 2.4f, 0.15f))};
+        flag["components"] = json::array(
+            {Mesh("Cylinder", glm::vec4(0.3f, 0.85f, 0.39f, 1.0f), glm::vec3(0.15f, 2.4f, 0.15f))});
         o["children"] = {marker, flag};
         if (l_.kind == LevelKind::Tutorial) {
             // The tutorial's own checkpoint list moves on by triggers beside each checkpoint; the last one
@@ -263,10 +271,9 @@ private:
             json next = json{{"name", last ? N("End") : id + "_Next"}};
             next["components"] = {
                 Trigger(size, centre),
-                Component(
-                    "PlayerTrigger",
-                    {{"onEnter",
-                      {Call("TutorialDriver", "DemoLevelManager", last ? "DemoEnd" : "ShowCheckPoints")}}})};
+                Component("PlayerTrigger",
+                          {{"onEnter", json::array({Call("TutorialDriver", "DemoLevelManager",
+                                                         last ? "DemoEnd" : "ShowCheckPoints")})}})};
             o["children"].push_back(next);
         }
         return o;
@@ -289,16 +296,17 @@ private:
         for (size_t k = 0; k < l_.checkpoints.size(); ++k)
             points.push_back(Ref(CheckPointId(l_.index, static_cast<int>(k))));
         json driver{{"name", "TutorialDriver"}};
-        driver["components"] = {
-            Component("DemoLevelManager",
-                      {{"ControllerBtns", buttons}, {"DemoTextAnim", hints}, {"CheckPoints", points}})};
+        driver["components"] = json::array(
+            {Component("DemoLevelManager",
+                       {{"ControllerBtns", buttons}, {"DemoTextAnim", hints}, {"CheckPoints", points}})});
         kids.push_back(driver);
         // Standing on the start reveals the first checkpoint.
         json zone = Object(N("StartZone"), l_.startAt);
         zone["components"] = {
             Trigger(glm::vec3(8.0f, 3.0f, 4.0f), glm::vec3(0.0f, 1.5f, 0.0f)),
-            Component("PlayerTrigger",
-                      {{"onEnter", {Call("TutorialDriver", "DemoLevelManager", "ShowCheckPoints")}}})};
+            Component(
+                "PlayerTrigger",
+                {{"onEnter", json::array({Call("TutorialDriver", "DemoLevelManager", "ShowCheckPoints")})}})};
         kids.push_back(zone);
     }
 
@@ -306,7 +314,7 @@ private:
     // stick and camera with their hints. Above the game's controls, under its panels.
     json Interface() const {
         json ui{{"name", N("UI")}};
-        ui["components"] = {Component("Canvas", {{"sortingOrder", 1}})};
+        ui["components"] = json::array({Component("Canvas", {{"sortingOrder", 1}})});
         json& kids = ui["children"] = json::array();
 
         json title{{"name", N("Title")}};
@@ -319,7 +327,7 @@ private:
         title["components"] = {
             Rect({0.5f, 1.0f}, {0.0f, -150.0f}, {1200.0f, 110.0f}),
             Component("Text", {{"text", l_.title}, {"fontSize", 72}, {"color", "#ffffff"}}),
-            Component("KeyframeAnimator", {{"states", {"Show"}}, {"clips", {fade}}})};
+            Component("KeyframeAnimator", {{"states", {"Show"}}, {"clips", json::array({fade})}})};
         kids.push_back(title);
 
         if (l_.trolley.present && l_.trolley.button.empty()) {
@@ -333,7 +341,7 @@ private:
                                                          {"op", "Jump"},
                                                          {"arg", true}}}}}),
                                  Component("PanelSwitch")};
-            hop["children"] = {Label(N("HopLabel"), "HOP", 40, "#202020")};
+            hop["children"] = json::array({Label(N("HopLabel"), "HOP", 40, "#202020")});
             kids.push_back(hop);
         }
 
@@ -342,11 +350,10 @@ private:
             if (t.teach == "button") continue;
             const bool stick = t.teach == "stick";
             json watch = Component("ControlUsed", {{"control", t.teach},
-                                                   {"onUsed",
-                                                    {{{"target", Ref("TutorialDriver")},
-                                                      {"component", "DemoLevelManager"},
-                                                      {"op", "ShowNextBtn"},
-                                                      {"arg", static_cast<int>(k)}}}}});
+                                                   {"onUsed", json::array({json{{"target", Ref("TutorialDriver")},
+                                                                                {"component", "DemoLevelManager"},
+                                                                                {"op", "ShowNextBtn"},
+                                                                                {"arg", static_cast<int>(k)}}})}});
             // Drawn only: the presses go through to the stick and the camera beneath.
             json control{{"name", stick ? "MovementStick" : "CameraArea"}};
             control["components"] = {stick ? Rect({0.0f, 0.0f}, {300.0f, 300.0f}, {380.0f, 380.0f})

@@ -2,6 +2,7 @@
 
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
+#include "platform/engine/Registry.h"
 #include "platform/engine/RenderSettings.h"
 
 RH_REGISTER(LevelLook);
@@ -12,7 +13,8 @@ void LevelLook::Bind(rh::Binder<LevelLook>& b) {
         .Field("skyRotation", &LevelLook::skyRotation)
         .Field("fogColor", &LevelLook::fogColor)
         .Field("fogStart", &LevelLook::fogStart)
-        .Field("fogEnd", &LevelLook::fogEnd);
+        .Field("fogEnd", &LevelLook::fogEnd)
+        .Field("backdrop", &LevelLook::backdrop);
 }
 
 void LevelLook::OnEnable() {
@@ -20,6 +22,7 @@ void LevelLook::OnEnable() {
     rs.skybox.SetColor("_Tint", skyTint);
     rs.skybox.SetFloat("_Exposure", exposure);
     rs.skybox.SetFloat("_Rotation", skyRotation);
+    rs.skybox.SetFloat("_Backdrop", static_cast<float>(backdrop));
     rs.fog = true;
     rs.fogColor = fogColor;
     rs.fogStart = fogStart;

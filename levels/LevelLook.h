@@ -3,7 +3,7 @@
 #include <glm/glm.hpp>
 
 #include "platform/engine/Component.h"
-#include "platform/engine/Registry.h"
+#include "platform/engine/RegistryFwd.h"
 
 class LevelLook : public rh::Component {
 public:
@@ -13,6 +13,7 @@ public:
     glm::vec3 fogColor{0.75f, 0.85f, 0.95f};
     float fogStart = 40.0f;
     float fogEnd = 220.0f;
+    int backdrop = 0;  // what stands far around the level: 0 hills, 1 mountains, 2 sea, 3 abyss
 
     void OnEnable() override;
     static void Bind(rh::Binder<LevelLook>& b);

@@ -8,6 +8,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "platform/engine/JsonOverflow.h"
+
 namespace levels {
 
 namespace {
@@ -154,7 +156,7 @@ Block ReadBlock(const Node& n, bool colour) {
 
 void ReadLook(const Node& n, LookPlan& look) {
     n.OnlyKeys({"ground", "groundAlt", "platform", "rail", "checkpoint", "skyTint", "exposure", "skyRotation",
-                "fog", "fogStart", "fogEnd"});
+                "fog", "fogStart", "fogEnd", "backdrop"});
     if (n.Has("ground")) look.ground = n.Member("ground").Color();
     look.groundAlt =
         n.Has("groundAlt") ? n.Member("groundAlt").Color() : look.ground * glm::vec4(0.9f, 0.9f, 0.9f, 1.0f);
@@ -168,6 +170,14 @@ void ReadLook(const Node& n, LookPlan& look) {
     if (n.Has("fogStart")) look.fogStart = n.Member("fogStart").Float(0, 5000);
     if (n.Has("fogEnd")) look.fogEnd = n.Member("fogEnd").Float(0, 5000);
     if (look.fogEnd <= look.fogStart) n.Fail("fogEnd must lie beyond fogStart");
+    if (n.Has("backdrop")) {
+        static const char* names[] = {"hills", "mountains", "sea", "abyss"};
+        const std::string b = n.Member("backdrop").Text();
+        const auto* it = std::find(std::begin(names), std::end(names), b);
+        if (it == std::end(names))
+            n.Member("backdrop").Fail("backdrop is one of hills, mountains, sea, abyss");
+        look.backdrop = static_cast<int>(it - std::begin(names));
+    }
 }
 
 PlatformPlan ReadPlatform(const Node& n) {
@@ -404,11 +414,24 @@ LoadedLevel ParseLevel(const std::string& text, const std::string& fileLabel, co
     } catch (const json::parse_error& e) {
         out.error = fileLabel + ": malformed JSON at byte " + std::to_string(e.byte);
         return out;
+    } catch (const json::exception& e) {
+        // A number beyond double range; the parser's own message says nowhere where it stood.
+        if (const auto found = rh::FirstOverflowingNumber(text)) {
+            const auto line =
+                1 + std::count(text.begin(), text.begin() + static_cast<long>(found->first), '\n');
+            out.error = fileLabel + ": line " + std::to_string(line) + ": number " + found->second +
+                        " is beyond range (at byte " + std::to_string(found->first) + ")";
+        } else {
+            out.error = fileLabel + ": unreadable JSON (" + e.what() + ")";
+        }
+        return out;
     }
     try {
         out.plan = Read(doc, name);
         out.ok = true;
     } catch (const BadLevel& e) {
+        out.error = fileLabel + ": " + e.what();
+    } catch (const std::exception& e) {
         out.error = fileLabel + ": " + e.what();
     }
     return out;

@@ -91,6 +91,7 @@ struct LookPlan {
     glm::vec3 fog{0.75f, 0.85f, 0.95f};
     float fogStart = 40.0f;
     float fogEnd = 220.0f;
+    int backdrop = 0;  // "hills", "mountains", "sea" or "abyss"
 };
 
 // One step of the level's route. The bot plays them in order with the player's controls.

@@ -10,6 +10,7 @@
 
 #include "levels/LevelBuilder.h"
 #include "levels/LevelGeometry.h"
+#include "state/LevelRules.h"
 
 namespace levels {
 
@@ -393,6 +394,13 @@ std::vector<std::string> ValidateLevel(const LevelPlan& level, const std::string
     return Checker(level, label).Run();
 }
 
+LevelKind KindPlayed(const LevelRules& rules) {
+    if (rules.tutorial) return LevelKind::Tutorial;
+    if (!rules.livesUsed) return LevelKind::NoLives;
+    if (!rules.buttonsAtStart || !rules.buttonsOnResume) return LevelKind::RideOnly;
+    return LevelKind::Regular;
+}
+
 double Difficulty(const LevelPlan& l) {
     double d = 0.0;
     const auto line = RouteLine(l);
@@ -445,25 +453,25 @@ std::vector<std::string> ValidateLevelSet(const std::vector<LabelledLevel>& leve
             out.push_back(it->second->label + ": kind: level " + std::to_string(index) + " is played as a " +
                           KindName(kind) + " level, not " + KindName(it->second->plan.kind));
     };
-    for (int i = 0; i <= 14; ++i) {
+    for (int i = 0; i < kLevelCount; ++i) {
         if (!byIndex.count(i)) {
             out.push_back("levels: no level file has index " + std::to_string(i));
             continue;
         }
-        expect(i, i == 14  ? LevelKind::Tutorial
-                  : i == 9 ? LevelKind::NoLives
-                  : i == 6 ? LevelKind::RideOnly
-                           : LevelKind::Regular);
+        expect(i, KindPlayed(RulesOf(i)));
     }
     for (const auto& [index, l] : byIndex)
-        if (index > 14) out.push_back(l->label + ": index: the game has levels 0 to 14");
-    // The regular levels get harder as they go; the ridden level, the careful one and the tutorial stand apart.
+        if (index >= kLevelCount)
+            out.push_back(l->label + ": index: the game has levels 0 to " + std::to_string(kLevelCount - 1));
+    // The regular levels get harder as they go; the ridden level, the careful one and the tutorial stand
+    // apart.
     const LabelledLevel* previous = nullptr;
     for (const auto& [index, l] : byIndex) {
-        if (index > 13 || l->plan.kind != LevelKind::Regular) continue;
+        if (index > kLastRegularLevel || l->plan.kind != LevelKind::Regular) continue;
         if (previous && Difficulty(l->plan) < Difficulty(previous->plan))
-            out.push_back(l->label + ": difficulty: rated " + Fmt(static_cast<float>(Difficulty(l->plan))) + ", easier than " +
-                          previous->label + " (" + Fmt(static_cast<float>(Difficulty(previous->plan))) +
+            out.push_back(l->label + ": difficulty: rated " + Fmt(static_cast<float>(Difficulty(l->plan))) +
+                          ", easier than " + previous->label + " (" +
+                          Fmt(static_cast<float>(Difficulty(previous->plan))) +
                           "); the regular levels rise in difficulty");
         previous = l;
     }

@@ -9,7 +9,12 @@
 
 #include "levels/LevelPlan.h"
 
+struct LevelRules;
+
 namespace levels {
+
+// The kind a level file must declare to be played under the game's rules for its index.
+LevelKind KindPlayed(const LevelRules& rules);
 
 std::vector<std::string> ValidateLevel(const LevelPlan& level, const std::string& label);
 
@@ -17,7 +22,7 @@ struct LabelledLevel {
     LevelPlan plan;
     std::string label;
 };
-// The rules about the levels together: indices 0 to 14 once each, the special levels where the level
+// The rules about the levels together: every level index once, the special levels where the level
 // controller expects them, every mechanism used somewhere, a look and a name of its own for each.
 std::vector<std::string> ValidateLevelSet(const std::vector<LabelledLevel>& levels);
 

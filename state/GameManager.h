@@ -3,10 +3,8 @@
 // them, and the outcome flags of the running level. Created on first use, never saved.
 #include <cstdint>
 
-class GameManager {
-public:
-    static GameManager& Instance();
-
+// The fields with the values a fresh start has; kept apart so that Reset can restore them all at once.
+struct GameState {
     std::int32_t CurrentLevel = 0;
     std::int32_t CurrentJeep = 0;
     bool DemoLevel = false;
@@ -18,6 +16,14 @@ public:
     bool win = false;
     bool InMud = false;
     bool levelFinalStop = true;
+};
+
+class GameManager : public GameState {
+public:
+    static GameManager& Instance();
+    // Every field back to a fresh start's value: the state outlives scenes, so each test fixture (and
+    // anything else that stands for a new run of the application) starts from here.
+    void Reset() { static_cast<GameState&>(*this) = GameState{}; }
 
 private:
     GameManager() = default;

@@ -33,7 +33,7 @@ struct Level {
         }
         GameObject* player = engine.CreateObject("Character");
         player->tag = "Player";
-        player->transform.localPosition = {20, 0, 14};
+        player->transform.SetLocalPosition({20, 0, 14});
         auto* capsule = player->AddComponent<CapsuleCollider>();
         capsule->radius = 0.35f;
         capsule->height = 1.8f;
@@ -48,7 +48,7 @@ struct Level {
     }
     GameObject* Box(const char* name, glm::vec3 at, glm::vec3 size, bool trigger) {
         GameObject* o = engine.CreateObject(name);
-        o->transform.localPosition = at;
+        o->transform.SetLocalPosition(at);
         auto* c = o->AddComponent<BoxCollider>();
         c->size = size;
         c->isTrigger = trigger;
@@ -56,8 +56,11 @@ struct Level {
     }
     void Step(long long n) {
         const float t = static_cast<float>(n) * 0.02f;
-        for (size_t i = 0; i < platforms.size(); ++i)
-            platforms[i]->transform.localPosition.y = 3.0f + std::sin(t + static_cast<float>(i));
+        for (size_t i = 0; i < platforms.size(); ++i) {
+            Transform& moved = platforms[i]->transform;
+            moved.SetLocalPosition({moved.localPosition().x, 3.0f + std::sin(t + static_cast<float>(i)),
+                                    moved.localPosition().z});
+        }
         // Running in a circle of five units, through the trigger zones.
         character->Move(glm::vec3(std::cos(t), 0.0f, std::sin(t)) * 5.0f);
         world.Step(0.02f);

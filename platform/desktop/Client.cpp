@@ -10,6 +10,7 @@
 #include "platform/engine/AppServices.h"
 #include "platform/engine/Audio.h"
 #include "platform/engine/Host.h"
+#include "platform/engine/PlayerPrefs.h"
 #include "platform/engine/Rendering.h"
 #include "platform/engine/Service.h"
 #include "platform/engine/Ui.h"
@@ -159,7 +160,10 @@ bool Client::Frame() {
 
     if (!minimised_) {
         CollectFrame(engine, frame_);
+        // The game's own UI moves; the SDK overlays and the stick that Decorate adds do not.
+        uiMotion_.Apply(frame_, host_.RealTime());
         controls_->Decorate(frame_);
+        ApplyQuality();
         renderer_->Draw(frame_, window_->Width(), window_->Height());
         TakeDueShots();
         window_->SwapBuffers();
@@ -180,6 +184,24 @@ bool Client::Frame() {
         std::this_thread::sleep_until(due);
     }
     return true;
+}
+
+void Client::ApplyQuality() {
+    if (!host_.engine().hasStore()) return;  // Medium, as the renderer starts
+    int stored = PlayerPrefs::GetInt(kQualityKey);
+    // The first run plays at Medium and measures the frames of play, then keeps the level it chose.
+    if (stored == 0 && frame_.has3D && host_.inForeground() && !minimised_) {
+        const RenderStats& st = renderer_->Stats();
+        const double cost = times_.engine + times_.physics + std::max(st.drawMs, st.gpuMs);
+        if (times_.total > 0 && probe_.Add(cost)) {
+            const Quality chosen = probe_.Choice();
+            stored = static_cast<int>(chosen);
+            PlayerPrefs::SetInt(kQualityKey, stored);
+            static const char* names[] = {"", "Low", "Medium", "High"};
+            host_.engine().LogInfo(std::string("Quality: ") + names[stored] + " for this machine");
+        }
+    }
+    renderer_->SetQuality(QualityFromStored(stored));
 }
 
 void Client::AddCommands(CommandTable& table) {

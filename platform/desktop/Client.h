@@ -9,8 +9,10 @@
 
 #include "platform/desktop/Controls.h"
 #include "platform/desktop/MixerAudio.h"
+#include "platform/desktop/Quality.h"
 #include "platform/desktop/Renderer.h"
 #include "platform/desktop/SdkBridges.h"
+#include "platform/desktop/UiMotion.h"
 #include "platform/desktop/Window.h"
 
 namespace rh {
@@ -45,6 +47,9 @@ struct FrameTimes {
     double draw = 0;     // collecting the frame, the renderer's work and presenting it
     double total = 0;    // the whole frame, pacing excluded
 };
+
+// The stored quality level (0 not chosen yet, 1 Low, 2 Medium, 3 High).
+inline constexpr const char* kQualityKey = "RhQuality";
 
 class Client {
 public:
@@ -85,8 +90,13 @@ private:
     void TakeDueShots();
     bool WindowCommand(const std::vector<std::string>& args, std::string& error);
 
+    // The stored quality level, or the first run's measured choice of one.
+    void ApplyQuality();
+
     Host& host_;
     ClientSettings settings_;
+    QualityProbe probe_;
+    UiMotion uiMotion_;
     std::unique_ptr<Window> window_;
     std::unique_ptr<Renderer> renderer_;
     std::unique_ptr<MixerAudio> audio_;

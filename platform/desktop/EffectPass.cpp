@@ -1,5 +1,8 @@
 #include "platform/desktop/EffectPass.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "platform/desktop/Shaders.h"
 
 namespace rh::desktop {
@@ -36,7 +39,10 @@ void EffectPass::Draw(const RenderFrame& frame, const SceneUniforms& scene, Rend
     vertices_.clear();
     for (const auto& trail : frame.trails) AppendTrail(trail, scene.cameraPos, vertices_);
     const glm::mat3 axes = glm::mat3_cast(glm::normalize(frame.camera.rotation));
-    for (const auto& particle : frame.particles) AppendParticle(particle, axes[0], axes[1], vertices_);
+    // At a lower quality only a share of the particles is drawn, spread evenly over each effect.
+    const std::size_t every = particleShare_ >= 1.0f ? 1 : static_cast<std::size_t>(std::lround(1.0f / std::max(particleShare_, 0.05f)));
+    for (std::size_t i = 0; i < frame.particles.size(); i += every)
+        AppendParticle(frame.particles[i], axes[0], axes[1], vertices_);
     counters.effectVertices = static_cast<int>(vertices_.size());
     if (vertices_.empty()) return;
 

@@ -18,8 +18,10 @@ public:
 
     bool Init(std::string& error);
     void Draw(const RenderFrame& frame, const SceneUniforms& scene, RenderCounters& counters);
+    void SetParticleShare(float share) { particleShare_ = share; }
 
 private:
+    float particleShare_ = 1.0f;
     GlProgram program_;
     GLuint vao_ = 0, buffer_ = 0;
     std::vector<EffectVertex> vertices_;

@@ -75,6 +75,46 @@ std::string GameKeyForControllerTrigger(std::string_view sdlAxisName) {
     return axis == "lefttrigger" || axis == "righttrigger" ? "shift" : "";
 }
 
+namespace {
+
+// The default each action gives up once the player moves it.
+std::string_view MainKey(std::string_view action) {
+    if (action == "space") return "space";
+    if (action == "shift") return "left shift";
+    return action;  // "w", "s", "a", "d", "p" are their own keys
+}
+
+std::string_view MainButton(std::string_view action) {
+    if (action == "space") return "a";
+    if (action == "shift") return "leftshoulder";
+    if (action == "p") return "start";
+    return "";
+}
+
+template <class Main>
+std::string WithBindings(const std::map<std::string, std::string>& bound, std::string_view name,
+                         std::string fallback, Main main) {
+    const std::string lower = Lower(name);
+    for (const auto& [action, key] : bound)
+        if (Lower(key) == lower) return action;
+    if (fallback.empty()) return fallback;
+    for (const auto& [action, key] : bound)
+        if (action == fallback && main(action) == lower) return {};
+    // A default whose action was moved elsewhere still means that action; one the player gave to
+    // another action is taken above.
+    return fallback;
+}
+
+}  // namespace
+
+std::string GameKeyForSdlKey(std::string_view sdlKeyName, const Bindings& bindings) {
+    return WithBindings(bindings.keys, sdlKeyName, GameKeyForSdlKey(sdlKeyName), MainKey);
+}
+
+std::string GameKeyForControllerButton(std::string_view sdlButtonName, const Bindings& bindings) {
+    return WithBindings(bindings.buttons, sdlButtonName, GameKeyForControllerButton(sdlButtonName), MainButton);
+}
+
 float StickAxisValue(int raw, float deadZone) {
     const float v = std::clamp(static_cast<float>(raw) / 32767.0f, -1.0f, 1.0f);
     const float magnitude = std::fabs(v);

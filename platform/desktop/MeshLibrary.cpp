@@ -214,15 +214,10 @@ void BuildCharacter(Builder& b) {
 }
 
 void BuildTrolley(Builder& b) {
-    const glm::vec4 wheel = Fixed(0.17f, 0.17f, 0.19f);
+    // The wheels are separate parts that turn (RiderRig); the cart keeps its axles.
     const glm::vec4 steel = Fixed(0.42f, 0.43f, 0.46f);
     const glm::mat4 alongX = glm::rotate(glm::mat4(1), kPi / 2, {0, 0, 1});
     for (float z : {-0.3f, 0.3f}) {
-        for (float x : {-0.36f, 0.36f}) {
-            b.Cylinder(glm::translate(glm::mat4(1), {x, -0.33f, z}) * alongX *
-                           glm::scale(glm::mat4(1), {0.3f, 0.08f, 0.3f}),
-                       wheel);
-        }
         b.Cylinder(glm::translate(glm::mat4(1), {0, -0.33f, z}) * alongX *
                        glm::scale(glm::mat4(1), {0.06f, 0.72f, 0.06f}),
                    steel, true, 10);

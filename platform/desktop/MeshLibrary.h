@@ -7,7 +7,7 @@
 //   Capsule   diameter 1, height 1, along Y: a straight middle of 0.5 between rounded caps
 //   Plane     1x1 in XZ at y = 0, facing +Y
 //   Character a figure 1 tall, feet at y = -0.5, facing +Z; the shirt takes the draw's colour
-//   Trolley   a rail cart 1 long along Z; the tub takes the draw's colour, wheels are dark
+//   Trolley   a rail cart 1 long along Z; the tub takes the draw's colour (its wheels are drawn apart)
 //   Arrow     a flat arrow pointing +Z, lying in XZ
 //   Ring      a hoop in XY (facing Z), outer diameter 1
 #include <cstdint>

@@ -4,6 +4,8 @@
 #include <numeric>
 
 #include "platform/desktop/BlobShadows.h"
+#include "platform/desktop/RiderRig.h"
+#include "platform/desktop/SurfaceTextures.h"
 #include "platform/desktop/Shaders.h"
 
 namespace rh::desktop {
@@ -33,12 +35,28 @@ MeshPass::~MeshPass() {
     glDeleteVertexArrays(1, &shadowVao_);
     glDeleteBuffers(1, &shadowQuad_);
     glDeleteBuffers(1, &shadowInstances_);
+    glDeleteTextures(1, &surfaces_);
 }
 
 bool MeshPass::Init(std::string& error) {
     if (!meshProgram_.Build("mesh", shaders::kMeshVertex, shaders::kMeshFragment, error)) return false;
     if (!shadowProgram_.Build("shadow", shaders::kShadowVertex, shaders::kShadowFragment, error))
         return false;
+    if (!depthProgram_.Build("depth", shaders::kDepthVertex, shaders::kDepthFragment, error)) return false;
+    glGenTextures(1, &surfaces_);
+    glBindTexture(GL_TEXTURE_2D_ARRAY, surfaces_);
+    const int size = kSurfaceTextureSize;
+    glTexImage3D(GL_TEXTURE_2D_ARRAY, 0, GL_RGBA8, size, size, kSurfaceCount, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    for (int i = 0; i < kSurfaceCount; ++i) {
+        const std::vector<std::uint8_t> pixels = GenerateSurface(static_cast<Surface>(i), size, 1);
+        glTexSubImage3D(GL_TEXTURE_2D_ARRAY, 0, 0, 0, i, size, size, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    }
+    glGenerateMipmap(GL_TEXTURE_2D_ARRAY);
+    glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_S, GL_REPEAT);
+    glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_T, GL_REPEAT);
+    glBindTexture(GL_TEXTURE_2D_ARRAY, 0);
     for (int i = 0; i < kMeshKindCount; ++i) {
         KindGeometry& kind = kinds_[i];
         const MeshData mesh = BuildMesh(static_cast<MeshKind>(i));
@@ -111,6 +129,10 @@ void MeshPass::SetupBatch(KindGeometry& kind, Batch& batch) {
     glVertexAttribPointer(10, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
                           reinterpret_cast<void*>(offsetof(Instance, color)));
     glVertexAttribDivisor(10, 1);
+    glEnableVertexAttribArray(11);
+    glVertexAttribPointer(11, 1, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                          reinterpret_cast<void*>(offsetof(Instance, surface)));
+    glVertexAttribDivisor(11, 1);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, kind.indexBuffer);
 }
 
@@ -122,6 +144,16 @@ void MeshPass::Prepare(const std::vector<MeshDraw>& meshes, const SceneUniforms&
             b->depth.clear();
         }
     }
+    auto add = [&](const MeshDraw& m, bool textured) {
+        const auto kindIndex = static_cast<std::size_t>(m.kind);
+        if (kindIndex >= kinds_.size()) return;
+        Instance inst{m.model, {}, {}, {}, m.color, textured ? static_cast<float>(m.surface) : -1.0f};
+        NormalMatrix(m.model, inst.normal0, inst.normal1, inst.normal2);
+        KindGeometry& kind = kinds_[kindIndex];
+        Batch& batch = m.color.a < 0.999f ? kind.seeThrough : kind.opaque;
+        batch.instances.push_back(inst);
+        batch.depth.push_back(glm::length(glm::vec3(m.model[3]) - scene.cameraPos));
+    };
     for (const MeshDraw& m : meshes) {
         const auto kindIndex = static_cast<std::size_t>(m.kind);
         if (kindIndex >= kinds_.size() || m.color.a <= 0.0f) continue;
@@ -132,13 +164,17 @@ void MeshPass::Prepare(const std::vector<MeshDraw>& meshes, const SceneUniforms&
             ++counters.culledMeshes;
             continue;
         }
-        Instance inst{m.model, {}, {}, {}, m.color};
-        NormalMatrix(m.model, inst.normal0, inst.normal1, inst.normal2);
-        KindGeometry& kind = kinds_[kindIndex];
-        Batch& batch = m.color.a < 0.999f ? kind.seeThrough : kind.opaque;
-        batch.instances.push_back(inst);
-        batch.depth.push_back(glm::length(centre - scene.cameraPos));
         ++counters.meshInstances;
+        if ((m.kind == MeshKind::Character && m.posed) || m.kind == MeshKind::Trolley) {
+            // Figures come apart into their moving parts; a part reaches no further than its figure's box.
+            parts_.clear();
+            if (m.kind == MeshKind::Trolley) AppendTrolley(m, parts_);
+            else AppendRider(m, parts_);
+            // Moving parts go untextured, or the texture would swim over them; the cart's body keeps its own.
+            for (const MeshDraw& part : parts_) add(part, part.kind == MeshKind::Trolley);
+        } else {
+            add(m, true);
+        }
     }
     for (auto& k : kinds_) {
         // Opaque meshes near to far, so that the depth test spares the pixels they hide (a software
@@ -149,7 +185,7 @@ void MeshPass::Prepare(const std::vector<MeshDraw>& meshes, const SceneUniforms&
         Upload(k.seeThrough);
     }
 
-    const std::vector<BlobShadow> shadows = FindBlobShadows(meshes);
+    const std::vector<BlobShadow> shadows = blobShadows_ ? FindBlobShadows(meshes) : std::vector<BlobShadow>{};
     shadowCount_ = static_cast<GLsizei>(shadows.size());
     counters.blobShadows = shadowCount_;
     if (shadowCount_ > 0) {
@@ -186,6 +222,17 @@ void MeshPass::SetSceneUniforms(const SceneUniforms& scene) {
     glUniform3fv(meshProgram_.Uniform("uAmbientGround"), 1, &scene.ambientGround[0]);
     glUniform3fv(meshProgram_.Uniform("uFogColor"), 1, &scene.fogColor[0]);
     glUniform2fv(meshProgram_.Uniform("uFog"), 1, &scene.fog[0]);
+    glUniform3fv(meshProgram_.Uniform("uRimColor"), 1, &scene.rimColor[0]);
+    glUniformMatrix4fv(meshProgram_.Uniform("uShadowMatrix"), 1, GL_FALSE, &scene.shadowMatrix[0][0]);
+    glUniform1i(meshProgram_.Uniform("uShadowTaps"), scene.shadowMap != 0 ? scene.shadowTaps : 0);
+    glUniform1f(meshProgram_.Uniform("uShadowTexel"), scene.shadowTexel);
+    glUniform1i(meshProgram_.Uniform("uSurfaces"), 1);
+    glUniform1i(meshProgram_.Uniform("uShadowMap"), 2);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D_ARRAY, surfaces_);
+    glActiveTexture(GL_TEXTURE2);
+    glBindTexture(GL_TEXTURE_2D, scene.shadowMap);
+    glActiveTexture(GL_TEXTURE0);
 }
 
 void MeshPass::DrawBatches(bool seeThrough, const SceneUniforms& scene, RenderCounters& counters) {
@@ -200,6 +247,19 @@ void MeshPass::DrawBatches(bool seeThrough, const SceneUniforms& scene, RenderCo
         glBindVertexArray(batch.vao);
         glDrawElementsInstanced(GL_TRIANGLES, k.indexCount, GL_UNSIGNED_INT, nullptr,
                                 static_cast<GLsizei>(batch.instances.size()));
+        ++counters.drawCalls;
+    }
+    glBindVertexArray(0);
+}
+
+void MeshPass::DrawDepth(const glm::mat4& lightViewProj, RenderCounters& counters) {
+    depthProgram_.Use();
+    glUniformMatrix4fv(depthProgram_.Uniform("uLightViewProj"), 1, GL_FALSE, &lightViewProj[0][0]);
+    for (auto& k : kinds_) {
+        if (k.opaque.instances.empty()) continue;
+        glBindVertexArray(k.opaque.vao);
+        glDrawElementsInstanced(GL_TRIANGLES, k.indexCount, GL_UNSIGNED_INT, nullptr,
+                                static_cast<GLsizei>(k.opaque.instances.size()));
         ++counters.drawCalls;
     }
     glBindVertexArray(0);

@@ -20,6 +20,12 @@ struct SceneUniforms {
     glm::vec3 ambientGround{0.3f};
     glm::vec3 fogColor{1};
     glm::vec2 fog{40, 220};
+    glm::vec3 rimColor{0.9f};
+    // The sun's shadow map: world to its texture space and depth, and how many taps soften its edge (0 off).
+    glm::mat4 shadowMatrix{1};
+    GLuint shadowMap = 0;
+    int shadowTaps = 0;
+    float shadowTexel = 1.0f / 1024.0f;
 };
 
 class MeshPass {
@@ -36,12 +42,17 @@ public:
     void DrawOpaque(const SceneUniforms& scene, RenderCounters& counters);
     void DrawShadows(const SceneUniforms& scene, RenderCounters& counters);
     void DrawSeeThrough(const SceneUniforms& scene, RenderCounters& counters);
+    // The opaque meshes' depth as the sun sees them, into the bound shadow-map target.
+    void DrawDepth(const glm::mat4& lightViewProj, RenderCounters& counters);
+    // Blob shadows are for when there is no shadow map.
+    void SetBlobShadows(bool on) { blobShadows_ = on; }
 
 private:
     struct Instance {
         glm::mat4 model;
         glm::vec3 normal0, normal1, normal2;
         glm::vec4 color;
+        float surface;  // texture layer, -1 for none
     };
     struct Batch {
         GLuint vao = 0;
@@ -64,11 +75,15 @@ private:
 
     GlProgram meshProgram_;
     GlProgram shadowProgram_;
+    GlProgram depthProgram_;
+    GLuint surfaces_ = 0;  // the generated textures, one layer per surface
+    bool blobShadows_ = true;
     std::array<KindGeometry, kMeshKindCount> kinds_{};
     GLuint shadowVao_ = 0, shadowQuad_ = 0, shadowInstances_ = 0;
     GLsizei shadowCount_ = 0;
     std::vector<std::size_t> order_;  // scratch for sorting, kept between frames
     std::vector<Instance> sorted_;
+    std::vector<MeshDraw> parts_;  // scratch: one figure taken apart
 };
 
 }  // namespace rh::desktop

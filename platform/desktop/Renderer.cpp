@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cmath>
+#include <glm/gtc/matrix_transform.hpp>
 
 #include "platform/desktop/CameraMath.h"
 #include "platform/desktop/EffectPass.h"
@@ -13,20 +15,38 @@
 
 namespace rh::desktop {
 namespace {
-constexpr int kSkyDivisor = 4;
+
+// The sun's shadow map covers this far around the rider, and this deep along the light.
+constexpr float kShadowReach = 24.0f;
+constexpr float kShadowDepth = 80.0f;
+
+// Where the shadow map is centred: the rider when there is one in view, else ahead of the camera.
+glm::vec3 ShadowFocus(const RenderFrame& frame) {
+    for (const MeshDraw& m : frame.meshes)
+        if (m.kind == MeshKind::Character && m.posed) return glm::vec3(m.model[3]);
+    return frame.camera.position + frame.camera.rotation * glm::vec3(0, 0, 12);
+}
+
 }  // namespace
 
 struct Renderer::Impl {
     GlProgram sky, skyComposite, fade;
     GLuint emptyVao = 0;
-    // The sky's own picture: soft enough to draw at a quarter of the screen's width and height, which
+    // The sky's own picture: soft enough to draw at a fraction of the screen's width and height, which
     // saves most of a software renderer's frame.
     GLuint skyFbo = 0, skyTexture = 0;
     int skyWidth = 0, skyHeight = 0;
+    // The 3D view when it is drawn at a lower resolution or with anti-aliasing, then copied to the screen.
+    GLuint sceneFbo = 0, sceneColor = 0, sceneDepth = 0;
+    int sceneWidth = 0, sceneHeight = 0, sceneSamples = -1;
+    // The sun's depth.
+    GLuint shadowFbo = 0, shadowTexture = 0;
+    int shadowSize = 0;
     MeshPass meshes;
     EffectPass effects;
     UiPass ui;
     RenderStats stats;
+    Quality quality = Quality::Medium;
     // GPU timings come back a few frames late; a small ring keeps the driver from stalling on them.
     std::array<GLuint, 4> timers{};
     std::array<bool, 4> timerPending{};
@@ -35,13 +55,18 @@ struct Renderer::Impl {
     ~Impl() {
         glDeleteFramebuffers(1, &skyFbo);
         glDeleteTextures(1, &skyTexture);
+        glDeleteFramebuffers(1, &sceneFbo);
+        glDeleteRenderbuffers(1, &sceneColor);
+        glDeleteRenderbuffers(1, &sceneDepth);
+        glDeleteFramebuffers(1, &shadowFbo);
+        glDeleteTextures(1, &shadowTexture);
         glDeleteVertexArrays(1, &emptyVao);
         glDeleteQueries(static_cast<GLsizei>(timers.size()), timers.data());
     }
 
-    void SizeSkyTarget(int viewportWidth, int viewportHeight) {
-        const int w = std::max(1, (viewportWidth + kSkyDivisor - 1) / kSkyDivisor);
-        const int h = std::max(1, (viewportHeight + kSkyDivisor - 1) / kSkyDivisor);
+    void SizeSkyTarget(int width, int height, int divisor) {
+        const int w = std::max(1, (width + divisor - 1) / divisor);
+        const int h = std::max(1, (height + divisor - 1) / divisor);
         if (w == skyWidth && h == skyHeight) return;
         skyWidth = w;
         skyHeight = h;
@@ -58,8 +83,67 @@ struct Renderer::Impl {
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
     }
 
+    // An offscreen target for the 3D view, or none (0) when it is drawn straight to the screen.
+    GLuint SceneTarget(int w, int h, int samples, int viewportWidth, int viewportHeight) {
+        if (samples == 0 && w == viewportWidth && h == viewportHeight) return 0;
+        if (w == sceneWidth && h == sceneHeight && samples == sceneSamples) return sceneFbo;
+        sceneWidth = w;
+        sceneHeight = h;
+        sceneSamples = samples;
+        if (sceneFbo == 0) {
+            glGenFramebuffers(1, &sceneFbo);
+            glGenRenderbuffers(1, &sceneColor);
+            glGenRenderbuffers(1, &sceneDepth);
+        }
+        glBindRenderbuffer(GL_RENDERBUFFER, sceneColor);
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, w, h);
+        glBindRenderbuffer(GL_RENDERBUFFER, sceneDepth);
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH_COMPONENT24, w, h);
+        glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, sceneColor);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, sceneDepth);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        return sceneFbo;
+    }
+
+    void SizeShadowMap(int size) {
+        if (size == shadowSize) return;
+        shadowSize = size;
+        if (shadowTexture == 0) glGenTextures(1, &shadowTexture);
+        glBindTexture(GL_TEXTURE_2D, shadowTexture);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT,
+                     nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+        if (shadowFbo == 0) glGenFramebuffers(1, &shadowFbo);
+        glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTexture, 0);
+        glDrawBuffer(GL_NONE);
+        glReadBuffer(GL_NONE);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    }
+
+    // The sun's view of the play area around the focus, snapped to whole texels so edges do not crawl as
+    // the rider moves.
+    glm::mat4 LightViewProj(const RenderFrame& frame, int size) const {
+        const glm::vec3 toLight = -glm::normalize(frame.lightDirection);
+        const glm::vec3 up = std::abs(toLight.y) > 0.95f ? glm::vec3(0, 0, 1) : glm::vec3(0, 1, 0);
+        glm::mat4 view = glm::lookAt(glm::vec3(0), -toLight, up);
+        glm::vec4 focus = view * glm::vec4(ShadowFocus(frame), 1);
+        const float texel = 2.0f * kShadowReach / static_cast<float>(size);
+        focus.x = std::floor(focus.x / texel) * texel;
+        focus.y = std::floor(focus.y / texel) * texel;
+        const glm::mat4 proj = glm::ortho(focus.x - kShadowReach, focus.x + kShadowReach, focus.y - kShadowReach,
+                                          focus.y + kShadowReach, -focus.z - kShadowDepth, -focus.z + kShadowDepth);
+        return proj * view;
+    }
+
     // The sky into its own small picture, before anything else of the frame.
-    void RenderSky(const RenderFrame& frame, const glm::mat4& viewProj, int viewportWidth, int viewportHeight,
+    void RenderSky(const RenderFrame& frame, const glm::mat4& viewProj, int width, int height, int divisor,
                    RenderCounters& counters) {
         const SkyView& s = frame.sky;
         const glm::mat4 inv = glm::inverse(viewProj);
@@ -72,9 +156,11 @@ struct Renderer::Impl {
         glUniform3fv(sky.Uniform("uHorizon"), 1, &s.horizon[0]);
         glUniform3fv(sky.Uniform("uTint"), 1, &s.tint[0]);
         glUniform3fv(sky.Uniform("uGround"), 1, &ground[0]);
+        glUniform3fv(sky.Uniform("uFogColor"), 1, &s.fogColor[0]);
         glUniform3fv(sky.Uniform("uSunDir"), 1, &sun[0]);
         glUniform1f(sky.Uniform("uRotation"), s.rotationDegrees);
-        SizeSkyTarget(viewportWidth, viewportHeight);
+        glUniform1i(sky.Uniform("uBackdrop"), static_cast<int>(s.backdrop));
+        SizeSkyTarget(width, height, divisor);
         glBindFramebuffer(GL_FRAMEBUFFER, skyFbo);
         glViewport(0, 0, skyWidth, skyHeight);
         glDisable(GL_DEPTH_TEST);
@@ -83,8 +169,6 @@ struct Renderer::Impl {
         glBindVertexArray(emptyVao);
         glDrawArrays(GL_TRIANGLES, 0, 3);
         ++counters.drawCalls;
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        glViewport(0, 0, viewportWidth, viewportHeight);
     }
 
     // After the opaque meshes, where depth lets it fill only the uncovered pixels.
@@ -121,6 +205,7 @@ struct Renderer::Impl {
     }
 
     void BeginTimer() {
+#if !RH_GLES  // ES 3.0 has no timer queries (WebGL2 keeps them behind an extension): gpuMs stays -1
         GLuint& q = timers[timerIndex];
         if (timerPending[timerIndex]) {
             GLint ready = 0;
@@ -134,10 +219,13 @@ struct Renderer::Impl {
         // A query still unanswered after a full ring is simply reused.
         glBeginQuery(GL_TIME_ELAPSED, q);
         timerPending[timerIndex] = true;
+#endif
     }
 
     void EndTimer() {
+#if !RH_GLES
         glEndQuery(GL_TIME_ELAPSED);
+#endif
         timerIndex = (timerIndex + 1) % timers.size();
     }
 };
@@ -154,13 +242,16 @@ std::unique_ptr<Renderer> Renderer::Create(const RendererSettings& settings, std
     }
     if (!impl->fade.Build("fade", shaders::kFullscreenVertex, shaders::kFadeFragment, error)) return nullptr;
     if (!impl->meshes.Init(error) || !impl->effects.Init(error)) return nullptr;
-    if (!impl->ui.Init(settings.fontFile, error)) return nullptr;
+    if (!impl->ui.Init(settings.fontFile, settings.fallbackFontFile, error)) return nullptr;
     glGenVertexArrays(1, &impl->emptyVao);
     glGenQueries(static_cast<GLsizei>(impl->timers.size()), impl->timers.data());
     return std::unique_ptr<Renderer>(new Renderer(std::move(impl)));
 }
 
 const RenderStats& Renderer::Stats() const { return impl_->stats; }
+
+void Renderer::SetQuality(Quality quality) { impl_->quality = quality; }
+Quality Renderer::CurrentQuality() const { return impl_->quality; }
 
 void Renderer::Draw(const RenderFrame& frame, int viewportWidth, int viewportHeight) {
     const auto start = std::chrono::steady_clock::now();
@@ -169,36 +260,72 @@ void Renderer::Draw(const RenderFrame& frame, int viewportWidth, int viewportHei
     viewportHeight = std::max(viewportHeight, 1);
     RenderCounters counters;
     r.BeginTimer();
+    const QualitySettings q = SettingsFor(r.quality);
+    // Anti-aliasing draws the view at full size; otherwise a lower resolution saves a software renderer most.
+    const float scale = q.msaaSamples > 0 ? 1.0f : q.resolutionScale;
+    const int sceneW = std::max(1, static_cast<int>(std::lround(viewportWidth * scale)));
+    const int sceneH = std::max(1, static_cast<int>(std::lround(viewportHeight * scale)));
 
     const float aspect = static_cast<float>(viewportWidth) / static_cast<float>(viewportHeight);
     const glm::mat4 view = ViewMatrix(frame.camera);
     const glm::mat4 viewProj = ProjectionMatrix(frame.camera, aspect) * view;
-    r.RenderSky(frame, viewProj, viewportWidth, viewportHeight, counters);
 
-    glViewport(0, 0, viewportWidth, viewportHeight);
-    glDepthMask(GL_TRUE);
-    glClearColor(frame.sky.horizon.r, frame.sky.horizon.g, frame.sky.horizon.b, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-
+    SceneUniforms scene;
     if (frame.has3D) {
         const SkyView& s = frame.sky;
-        SceneUniforms scene;
         scene.viewProj = viewProj;
         scene.cameraPos = frame.camera.position;
         scene.toLight = -glm::normalize(frame.lightDirection);
         // Bright, soft light as the game's art wants: much of it comes from the sky all round.
         scene.ambientSky = glm::mix(s.horizon, s.top, 0.4f) * s.tint * 0.45f + 0.22f;
         scene.ambientGround = glm::vec3(0.36f, 0.34f, 0.33f) * s.tint;
+        scene.rimColor = glm::mix(s.horizon, glm::vec3(1.0f), 0.5f) * s.tint;
         scene.fogColor = s.fogColor;
         scene.fog = {s.fogStart, s.fogEnd};
+        r.meshes.SetBlobShadows(q.shadowMapSize == 0);
+        r.effects.SetParticleShare(q.particleShare);
+        r.meshes.Prepare(frame.meshes, scene, FrustumOf(viewProj), counters);
 
+        if (q.shadowMapSize > 0) {
+            r.SizeShadowMap(q.shadowMapSize);
+            const glm::mat4 light = r.LightViewProj(frame, q.shadowMapSize);
+            glBindFramebuffer(GL_FRAMEBUFFER, r.shadowFbo);
+            glViewport(0, 0, q.shadowMapSize, q.shadowMapSize);
+            glDepthMask(GL_TRUE);
+            glClear(GL_DEPTH_BUFFER_BIT);
+            glEnable(GL_DEPTH_TEST);
+            glDepthFunc(GL_LESS);
+            glDisable(GL_CULL_FACE);
+            glDisable(GL_BLEND);
+            glEnable(GL_POLYGON_OFFSET_FILL);
+            glPolygonOffset(2.0f, 4.0f);
+            r.meshes.DrawDepth(light, counters);
+            glDisable(GL_POLYGON_OFFSET_FILL);
+            // From clip space (-1..1) to the map's texture space and depth (0..1).
+            const glm::mat4 bias = glm::translate(glm::mat4(1), glm::vec3(0.5f)) * glm::scale(glm::mat4(1), glm::vec3(0.5f));
+            scene.shadowMatrix = bias * light;
+            scene.shadowMap = r.shadowTexture;
+            scene.shadowTaps = q.shadowTaps;
+            scene.shadowTexel = 1.0f / static_cast<float>(q.shadowMapSize);
+        }
+    }
+    r.RenderSky(frame, viewProj, sceneW, sceneH, q.skyDivisor, counters);
+
+    const GLuint target = frame.has3D ? r.SceneTarget(sceneW, sceneH, q.msaaSamples, viewportWidth, viewportHeight) : 0;
+    glBindFramebuffer(GL_FRAMEBUFFER, target);
+    const int drawW = target != 0 ? sceneW : viewportWidth, drawH = target != 0 ? sceneH : viewportHeight;
+    glViewport(0, 0, drawW, drawH);
+    glDepthMask(GL_TRUE);
+    glClearColor(frame.sky.horizon.r, frame.sky.horizon.g, frame.sky.horizon.b, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+
+    if (frame.has3D) {
         glEnable(GL_DEPTH_TEST);
         glDepthFunc(GL_LESS);
         glEnable(GL_CULL_FACE);
         glCullFace(GL_BACK);
         // The view mirrors the left-handed world into GL's right-handed one, so outward faces wind clockwise.
         glFrontFace(GL_CW);
-        r.meshes.Prepare(frame.meshes, scene, FrustumOf(viewProj), counters);
         r.meshes.DrawOpaque(scene, counters);
         r.DrawSky(true, counters);
         glEnable(GL_CULL_FACE);
@@ -207,6 +334,15 @@ void Renderer::Draw(const RenderFrame& frame, int viewportWidth, int viewportHei
         r.effects.Draw(frame, scene, counters);
         glDisable(GL_CULL_FACE);
         glDisable(GL_DEPTH_TEST);
+        if (target != 0) {
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, target);
+            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+            glBlitFramebuffer(0, 0, sceneW, sceneH, 0, 0, viewportWidth, viewportHeight, GL_COLOR_BUFFER_BIT,
+                              sceneW == viewportWidth && sceneH == viewportHeight ? GL_NEAREST : GL_LINEAR);
+            glBindFramebuffer(GL_FRAMEBUFFER, 0);
+            ++counters.drawCalls;
+        }
+        glViewport(0, 0, viewportWidth, viewportHeight);
     } else {
         r.DrawSky(false, counters);
     }

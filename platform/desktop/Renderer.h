@@ -5,13 +5,16 @@
 #include <memory>
 #include <string>
 
+#include "platform/desktop/Quality.h"
 #include "platform/engine/RenderFrame.h"
 
 namespace rh::desktop {
 
 struct RendererSettings {
-    // Bold reads best on small phone-style buttons.
-    std::string fontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+    // A bold geometric display face reads best on small phone-style buttons (Debian's fonts-league-spartan).
+    std::string fontFile = "/usr/share/fonts/opentype/league-spartan/LeagueSpartan-Bold.otf";
+    // For every text with a letter the display face lacks (and in its place when it is not installed).
+    std::string fallbackFontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
 };
 
 // What the last Draw cost and did.
@@ -39,6 +42,9 @@ public:
     // stretched to the viewport when the two differ.
     void Draw(const RenderFrame& frame, int viewportWidth, int viewportHeight);
     const RenderStats& Stats() const;
+    // Shadows, resolution, anti-aliasing and particles; Medium until told.
+    void SetQuality(Quality quality);
+    Quality CurrentQuality() const;
 
 private:
     struct Impl;

@@ -11,8 +11,9 @@ void main() {
 }
 )";
 
-// A gradient from the horizon up, soft clouds on a high layer that turns with the sky's rotation, and the
-// sun's glow; all of it tinted. Drawn at the far plane, so only pixels no mesh covers pay for it.
+// A gradient from the horizon up, two cloud layers that turn with the sky's rotation, the sun's glow, and
+// the level's backdrop: far ridges of hills, mountains or cliffs in the haze at the horizon, and water or an
+// abyss below it, so no level floats in an empty sky. All of it tinted.
 const char* const kSkyFragment = R"(#version 330 core
 in vec2 vNdc;
 out vec4 outColor;
@@ -22,8 +23,10 @@ uniform vec3 uTop;
 uniform vec3 uHorizon;
 uniform vec3 uTint;
 uniform vec3 uGround;
+uniform vec3 uFogColor;
 uniform vec3 uSunDir;
 uniform float uRotation;
+uniform int uBackdrop;  // 0 hills over water, 1 mountains over an abyss, 2 open sea, 3 cliffs over an abyss
 float hash(vec2 p) {
     p = fract(p * vec2(123.34, 456.21));
     p += dot(p, p + 45.32);
@@ -34,26 +37,79 @@ float noise(vec2 p) {
     vec2 u = f * f * (3.0 - 2.0 * f);
     return mix(mix(hash(i), hash(i + vec2(1.0, 0.0)), u.x), mix(hash(i + vec2(0.0, 1.0)), hash(i + vec2(1.0)), u.x), u.y);
 }
+float fbm(vec2 p) {
+    float v = 0.0, amp = 0.5;
+    for (int i = 0; i < 4; ++i) {
+        v += amp * noise(p);
+        p = p * 2.07 + vec2(1.7, 9.2);
+        amp *= 0.5;
+    }
+    return v;
+}
+// A ridge line round the horizon: noise along a circle, so it closes on itself.
+float ridge(vec3 dir, float freq, float seed, bool sharp) {
+    vec2 c = normalize(dir.xz + vec2(1e-5)) * freq + vec2(seed, seed * 1.7);
+    float n = fbm(c);
+    if (sharp) n = 1.0 - abs(2.0 * fbm(c * 0.7 + 3.1) - 1.0) * 0.75 + n * 0.25 - 0.25;
+    return n;
+}
+vec2 turn(vec2 uv, float degrees) {
+    float a = radians(degrees);
+    return vec2(cos(a) * uv.x - sin(a) * uv.y, sin(a) * uv.x + cos(a) * uv.y);
+}
 void main() {
     vec4 farPoint = uInvViewProj * vec4(vNdc, 1.0, 1.0);
     vec3 dir = normalize(farPoint.xyz / farPoint.w - uCameraPos);
     float e = dir.y;
-    vec3 col = mix(uHorizon, uTop, smoothstep(0.0, 0.6, e));
-    col = mix(col, uGround, smoothstep(0.0, -0.25, e));
-    if (e > 0.0) {
-        float a = radians(uRotation);
-        vec2 uv = dir.xz / (e + 0.12) * 1.6;
-        uv = vec2(cos(a) * uv.x - sin(a) * uv.y, sin(a) * uv.x + cos(a) * uv.y);
-        float v = 0.0, amp = 0.5;
-        for (int i = 0; i < 4; ++i) {
-            v += amp * noise(uv);
-            uv = uv * 2.07 + vec2(1.7, 9.2);
-            amp *= 0.5;
-        }
-        float cloud = smoothstep(0.48, 0.78, v) * smoothstep(0.02, 0.2, e);
-        col = mix(col, vec3(1.0), cloud * 0.85);
-    }
+    vec3 haze = mix(uHorizon, uFogColor, 0.6);
+    vec3 col = mix(haze, uTop, smoothstep(0.0, 0.6, e));
     float sun = max(dot(dir, uSunDir), 0.0);
+    if (e > 0.0) {
+        vec2 uv = turn(dir.xz / (e + 0.12) * 1.6, uRotation);
+        float high = smoothstep(0.48, 0.78, fbm(uv)) * smoothstep(0.02, 0.2, e);
+        // A lower, slower layer of long streaks nearer the horizon.
+        vec2 uv2 = turn(dir.xz / (e + 0.05) * vec2(0.5, 1.4), uRotation * 0.6 + 30.0);
+        float low = smoothstep(0.55, 0.8, fbm(uv2 + 11.0)) * smoothstep(0.0, 0.06, e) * (1.0 - smoothstep(0.1, 0.3, e));
+        vec3 cloud = mix(vec3(1.0), haze, 0.25) + vec3(1.0, 0.9, 0.75) * pow(sun, 6.0) * 0.25;
+        col = mix(col, cloud, high * 0.85);
+        col = mix(col, cloud * 0.97, low * 0.6);
+    }
+    // Below the horizon: water that mirrors the sky with a glint of sun, or a misty drop into the dark.
+    bool abyss = uBackdrop == 1 || uBackdrop == 3;
+    if (e < 0.0) {
+        float d = -e;
+        if (abyss) {
+            vec3 deep = uFogColor * 0.28 + vec3(0.02, 0.02, 0.05);
+            col = mix(haze, deep, smoothstep(0.0, 0.5, d));
+            vec2 m = turn(dir.xz / (d + 0.08), uRotation * 0.3);
+            col = mix(col, haze, smoothstep(0.45, 0.85, fbm(m * 0.9)) * (1.0 - smoothstep(0.05, 0.6, d)) * 0.6);
+        } else {
+            vec3 water = mix(vec3(0.14, 0.36, 0.5), uFogColor * vec3(0.5, 0.7, 0.85), 0.3);
+            vec2 w = dir.xz / (d + 0.02);
+            float ripple = fbm(w * vec2(2.0, 6.0));
+            col = mix(haze, water * (0.85 + 0.3 * ripple), smoothstep(0.0, 0.12, d));
+            float glint = pow(max(dot(reflect(dir, vec3(0, 1, 0)), uSunDir), 0.0), 60.0) * step(0.62, ripple);
+            col += vec3(1.0, 0.95, 0.8) * glint * 0.8;
+        }
+    }
+    // The far ridges stand on the horizon whatever the camera's height.
+    if (uBackdrop != 2 && e > -0.02 && e < 0.35) {
+        bool peaks = uBackdrop == 1;
+        bool cliffs = uBackdrop == 3;
+        float far = (peaks ? 0.05 + 0.16 * ridge(dir, 2.2, 3.0, true) : cliffs ? 0.03 + 0.1 * ridge(dir, 3.5, 7.0, true)
+                                                                      : 0.02 + 0.05 * ridge(dir, 2.5, 5.0, false));
+        float near = (peaks ? 0.01 + 0.1 * ridge(dir, 3.6, 11.0, true) : cliffs ? 0.0 + 0.07 * ridge(dir, 5.0, 13.0, true)
+                                                                       : 0.005 + 0.035 * ridge(dir, 4.0, 17.0, false));
+        vec3 land = peaks || cliffs ? vec3(0.36, 0.37, 0.44) : vec3(0.32, 0.5, 0.34);
+        vec3 farCol = mix(haze, land, 0.3);
+        vec3 nearCol = mix(haze, land * 0.85, 0.55);
+        float aa = 0.004;
+        if (peaks) farCol = mix(farCol, vec3(0.96, 0.97, 1.0), smoothstep(far - 0.05, far - 0.02, e) * 0.8);
+        col = mix(col, farCol, 1.0 - smoothstep(far - aa, far + aa, e));
+        // The nearer ridge fades into the haze at its foot, where water or mist takes over.
+        vec3 foot = mix(nearCol, haze, smoothstep(near * 0.6, -0.02, e));
+        col = mix(col, foot, 1.0 - smoothstep(near - aa, near + aa, e));
+    }
     col += vec3(1.0, 0.92, 0.75) * (pow(sun, 400.0) * 0.9 + pow(sun, 12.0) * 0.18);
     outColor = vec4(col * uTint, 1.0);
 }
@@ -82,42 +138,99 @@ layout(location = 7) in vec3 iNormal0;
 layout(location = 8) in vec3 iNormal1;
 layout(location = 9) in vec3 iNormal2;
 layout(location = 10) in vec4 iColor;
+layout(location = 11) in float iSurface;
 uniform mat4 uViewProj;
+uniform mat4 uShadowMatrix;
 out vec3 vWorld;
 out vec3 vNormal;
 out vec4 vColor;
+out vec4 vShadow;
+flat out float vSurface;
 void main() {
     vec4 world = iModel * vec4(aPos, 1.0);
     vWorld = world.xyz;
+    vSurface = iSurface;
+    vShadow = uShadowMatrix * world;
     vNormal = mat3(iNormal0, iNormal1, iNormal2) * aNormal;
     vColor = vec4(mix(iColor.rgb * aPaint.rgb, aPaint.rgb, aPaint.a), iColor.a);
     gl_Position = uViewProj * world;
 }
 )";
 
-// Sun, a sky-and-ground ambient, a faint highlight and rim, then distance fog.
+// The surface's generated texture over the colour (projected on the box face the normal points out of),
+// the sun with its shadow map, a sky-and-ground ambient, a highlight, a rim light against the sky, then fog.
 const char* const kMeshFragment = R"(#version 330 core
 in vec3 vWorld;
 in vec3 vNormal;
 in vec4 vColor;
+in vec4 vShadow;
+flat in float vSurface;  // the texture layer; below 0, none (a figure's moving parts)
 out vec4 outColor;
 uniform vec3 uToLight;
 uniform vec3 uCameraPos;
 uniform vec3 uAmbientSky;
 uniform vec3 uAmbientGround;
+uniform vec3 uRimColor;
 uniform vec3 uFogColor;
 uniform vec2 uFog;
+uniform sampler2DArray uSurfaces;
+uniform sampler2DShadow uShadowMap;
+uniform int uShadowTaps;  // 0 no shadow map, 1 one filtered tap, 4 a wider soft edge
+uniform float uShadowTexel;
+float sunVisible() {
+    if (uShadowTaps == 0) return 1.0;
+    vec3 p = vShadow.xyz / vShadow.w;
+    if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
+    if (uShadowTaps == 1) return texture(uShadowMap, p);
+    float o = uShadowTexel * 0.9;
+    return 0.25 * (texture(uShadowMap, p + vec3(-o, -o, 0.0)) + texture(uShadowMap, p + vec3(o, -o, 0.0)) +
+                   texture(uShadowMap, p + vec3(-o, o, 0.0)) + texture(uShadowMap, p + vec3(o, o, 0.0)));
+}
 void main() {
     vec3 n = normalize(vNormal);
     vec3 v = normalize(uCameraPos - vWorld);
-    float diffuse = max(dot(n, uToLight), 0.0);
+    vec3 albedo = vColor.rgb;
+    if (vSurface >= 0.0) {
+        vec3 an = abs(n);
+        vec2 uv = an.y >= max(an.x, an.z) ? vWorld.xz : (an.x >= an.z ? vWorld.zy : vWorld.xy);
+        float layer = vSurface;
+        if (vSurface > 0.5 && vSurface < 1.5) {
+            // Grass grows on top; the sides are earth under a lip of grass.
+            bool top = n.y > 0.6;
+            albedo = top ? mix(albedo, vec3(0.36, 0.55, 0.24), 0.4) : mix(albedo, vec3(0.5, 0.39, 0.29), 0.45);
+            if (!top) layer = 0.0;
+        }
+        albedo *= texture(uSurfaces, vec3(uv * 0.5, layer)).rgb * (255.0 / 160.0);
+    }
+    float lambert = max(dot(n, uToLight), 0.0);
+    float diffuse = lambert > 0.0 ? lambert * sunVisible() : 0.0;
     vec3 ambient = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5);
-    float spec = pow(max(dot(n, normalize(uToLight + v)), 0.0), 40.0) * 0.15;
-    float rim = pow(1.0 - max(dot(n, v), 0.0), 4.0) * 0.12;
-    vec3 lit = vColor.rgb * (ambient + diffuse * vec3(0.78, 0.75, 0.7)) + vec3(spec + rim);
+    float spec = pow(max(dot(n, normalize(uToLight + v)), 0.0), 40.0) * 0.15 * diffuse;
+    float rim = pow(1.0 - max(dot(n, v), 0.0), 3.0) * (0.5 + 0.5 * max(n.y, 0.0));
+    vec3 lit = albedo * (ambient + diffuse * vec3(0.8, 0.76, 0.7)) + vec3(spec) + uRimColor * rim * 0.35;
     float fog = clamp((length(vWorld - uCameraPos) - uFog.x) / max(uFog.y - uFog.x, 0.001), 0.0, 1.0);
     outColor = vec4(mix(lit, uFogColor, fog * fog * (3.0 - 2.0 * fog)), vColor.a);
 }
+)";
+
+// Depth from the sun for the shadow map: only the position matters.
+const char* const kDepthVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+layout(location = 3) in mat4 iModel;
+uniform mat4 uLightViewProj;
+void main() { gl_Position = uLightViewProj * iModel * vec4(aPos, 1.0); }
+)";
+
+const char* const kDepthFragment = R"(#version 330 core
+void main() {}
+)";
+
+// Copies the 3D picture drawn at a lower resolution onto the screen.
+const char* const kUpscaleFragment = R"(#version 330 core
+in vec2 vNdc;
+out vec4 outColor;
+uniform sampler2D uScene;
+void main() { outColor = vec4(texture(uScene, vNdc * 0.5 + 0.5).rgb, 1.0); }
 )";
 
 const char* const kShadowVertex = R"(#version 330 core
@@ -278,7 +391,7 @@ float glyph(int g, vec2 q, out float shade) {
     if (g == 1) return length(q) - 0.95;
     if (g == 2) return abs(length(q) - 0.8) - 0.15;
     if (g == 3) return sdHeart(q * 0.62 + vec2(0.0, 0.55)) / 0.62;
-    if (g == 16) return abs(sdHeart(q * 0.62 + vec2(0.0, 0.55)) / 0.62 + 0.07) - 0.11;
+    if (g == 16) return abs(sdHeart(q * 0.62 + vec2(0.0, 0.55)) / 0.62) - 0.12;
     if (g == 4) return sdStar5(q + vec2(0.0, 0.1), 1.0, 0.45);
     if (g == 5) return sdTriangleUp(vec2(-q.y, q.x + 0.2), 0.72) - 0.08;
     if (g == 6) return min(sdBox(q - vec2(0.36, 0.0), vec2(0.2, 0.75), 0.08), sdBox(q + vec2(0.36, 0.0), vec2(0.2, 0.75), 0.08));

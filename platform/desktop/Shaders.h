@@ -9,6 +9,9 @@ extern const char* const kSkyCompositeFragment;
 extern const char* const kFadeFragment;
 extern const char* const kMeshVertex;  // instanced
 extern const char* const kMeshFragment;
+extern const char* const kDepthVertex;  // instanced, into the sun's shadow map
+extern const char* const kDepthFragment;
+extern const char* const kUpscaleFragment;
 extern const char* const kShadowVertex;  // instanced discs
 extern const char* const kShadowFragment;
 extern const char* const kEffectVertex;

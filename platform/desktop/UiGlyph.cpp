@@ -10,11 +10,9 @@ namespace rh::desktop {
 namespace {
 
 // Checked in order, so the more specific words come first: "stickbase" is a ring before "stick" is a knob
-// (and before "tick" is a check mark), "replay" comes before "play", "restart" before "star", a dead or
-// empty heart before a heart.
-constexpr std::array<std::pair<std::string_view, UiGlyph>, 39> kHints{{
-    {"lifedead", UiGlyph::HeartEmpty}, {"lifelost", UiGlyph::HeartEmpty}, {"lifeempty", UiGlyph::HeartEmpty},
-    {"heartdead", UiGlyph::HeartEmpty}, {"heartempty", UiGlyph::HeartEmpty}, {"heartlost", UiGlyph::HeartEmpty},
+// (and before "tick" is a check mark), "replay" comes before "play", "restart" before "star".
+constexpr std::array<std::pair<std::string_view, UiGlyph>, 36> kHints{{
+    {"dead", UiGlyph::HeartOutline}, {"lost", UiGlyph::HeartOutline}, {"empty", UiGlyph::HeartOutline},
     {"stickbase", UiGlyph::Ring}, {"stickbg", UiGlyph::Ring},  {"stick", UiGlyph::Circle},
     {"knob", UiGlyph::Circle},    {"panel", UiGlyph::Panel},   {"background", UiGlyph::Panel},
     {"heart", UiGlyph::Heart},    {"life", UiGlyph::Heart},    {"lives", UiGlyph::Heart},

@@ -23,7 +23,7 @@ enum class UiGlyph : std::uint8_t {
     Home,
     Replay,
     Lock,
-    HeartEmpty,  // a lost life: the heart's outline only
+    HeartOutline,  // a life lost: the heart's outline only, so it reads without its colour
 };
 
 UiGlyph GlyphForImage(std::string_view imageName);

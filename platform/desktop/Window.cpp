@@ -1,12 +1,14 @@
 #include "platform/desktop/Window.h"
 
 #include <SDL2/SDL.h>
-#include <epoxy/gl.h>
 
 #include <algorithm>
 #include <cmath>
 
+#include "platform/desktop/Gl.h"
 #include "platform/desktop/InputMapping.h"
+#include "platform/desktop/StoredBindings.h"
+#include "platform/engine/PlayerSettings.h"
 
 namespace rh::desktop {
 namespace {
@@ -14,9 +16,15 @@ namespace {
 constexpr Uint32 kSubsystems = SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS;
 
 void SetContextAttributes(int samples) {
+#if RH_GLES
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+#else
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+#endif
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, samples > 0 ? 1 : 0);
@@ -43,6 +51,7 @@ std::unique_ptr<Window> Window::Open(const WindowSettings& settings, std::string
         return nullptr;
     }
     std::unique_ptr<Window> self(new Window());
+    PlayerSettings::SetNamer(&BindingName);
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
     if (settings.resizable) flags |= SDL_WINDOW_RESIZABLE;
 
@@ -73,10 +82,12 @@ std::unique_ptr<Window> Window::Open(const WindowSettings& settings, std::string
         return nullptr;
     }
     SDL_GL_MakeCurrent(self->window_, self->context_);
+#if !RH_GLES
     if (epoxy_gl_version() < 33) {
         error = "OpenGL 3.3 is needed, the driver offers " + std::to_string(epoxy_gl_version());
         return nullptr;
     }
+#endif
     if (settings.vsync) {
         // Adaptive vsync where the driver has it, else plain vsync; neither exists under Xvfb.
         self->vsyncOn_ = SDL_GL_SetSwapInterval(-1) == 0 || SDL_GL_SetSwapInterval(1) == 0;
@@ -86,7 +97,9 @@ std::unique_ptr<Window> Window::Open(const WindowSettings& settings, std::string
     GLint samples = 0;
     glGetIntegerv(GL_SAMPLES, &samples);
     self->msaaSamples_ = samples;
-    if (samples > 0) glEnable(GL_MULTISAMPLE);
+#if !RH_GLES
+    if (samples > 0) glEnable(GL_MULTISAMPLE);  // always on where there is only ES
+#endif
     self->UpdateSize();
     // Controllers already plugged in arrive as device-added events on the first pump.
     return self;
@@ -206,7 +219,8 @@ void Window::Translate(const SDL_Event& e) {
         case SDL_KEYDOWN:
         case SDL_KEYUP:
             if (e.key.repeat != 0) break;
-            key(e.type == SDL_KEYDOWN, GameKeyForSdlKey(SDL_GetKeyName(e.key.keysym.sym)));
+            if (e.type == SDL_KEYDOWN && TakeForRemap(false, e.key.keysym.sym)) break;
+            key(e.type == SDL_KEYDOWN, GameKeyForSdlKey(SDL_GetKeyName(e.key.keysym.sym), StoredBindings()));
             break;
         case SDL_CONTROLLERDEVICEADDED:
             OpenController(e.cdevice.which);
@@ -216,9 +230,11 @@ void Window::Translate(const SDL_Event& e) {
             break;
         case SDL_CONTROLLERBUTTONDOWN:
         case SDL_CONTROLLERBUTTONUP:
+            if (e.type == SDL_CONTROLLERBUTTONDOWN && TakeForRemap(true, e.cbutton.button)) break;
             key(e.type == SDL_CONTROLLERBUTTONDOWN,
                 GameKeyForControllerButton(SDL_GameControllerGetStringForButton(
-                    static_cast<SDL_GameControllerButton>(e.cbutton.button))),
+                                               static_cast<SDL_GameControllerButton>(e.cbutton.button)),
+                                           StoredBindings()),
                 true);
             break;
         case SDL_CONTROLLERAXISMOTION: {

@@ -78,8 +78,6 @@ public:
 private:
     friend class GameObject;
     friend class Engine;
-    template <class T>
-    friend struct ComponentFactory;
 
     struct RoutineSlot {
         RoutineId id;

@@ -10,6 +10,8 @@
 #include "platform/engine/Registry.h"
 #include "platform/engine/RenderSettings.h"
 #include "platform/engine/SceneLoader.h"
+#include "platform/engine/Store.h"
+#include "platform/engine/Strings.h"
 #include "platform/engine/Ui.h"
 
 namespace rh {
@@ -54,6 +56,17 @@ Engine& Engine::Get() {
 }
 Engine* Engine::Current() { return g_current; }
 
+Strings& Engine::strings() {
+    if (strings_) return *strings_;
+    strings_ = std::make_unique<Strings>();
+    if (!settings_.stringsDir.empty())
+        for (const std::string& problem : strings_->Load(settings_.stringsDir)) LogError(problem);
+    const Strings::Language* chosen = nullptr;
+    if (store_) chosen = strings_->FindId(store_->GetInt(Strings::kStoreKey));  // 0: not chosen
+    strings_->Select(chosen ? chosen->code : strings_->MatchLocale(settings_.locale));
+    return *strings_;
+}
+
 Store& Engine::store() {
     if (!store_) throw std::logic_error("the engine has no store");
     return *store_;
@@ -84,7 +97,6 @@ GameObject* Engine::CreateObject(std::string name, GameObject* parent) {
 void Engine::Place(GameObject& object) {
     if (object.placed_) return;
     object.placed_ = true;
-    for (GameObject* child : object.children_) child->placed_ = true;  // placed with their parent below
     const bool parentActive = object.parent_ ? object.parent_->activeInHierarchy_ : true;
     // Mark the whole subtree placed first so that activation walks it as one tree.
     std::vector<GameObject*> stack(object.children_.begin(), object.children_.end());
@@ -124,7 +136,8 @@ void Engine::Destroy(GameObject* object) {
 
 void Engine::Destroy(Component* component) {
     if (!component || component->destroyed_) return;
-    if (std::find(destroyComponents_.begin(), destroyComponents_.end(), component) == destroyComponents_.end())
+    if (std::find(destroyComponents_.begin(), destroyComponents_.end(), component) ==
+        destroyComponents_.end())
         destroyComponents_.push_back(component);
 }
 
@@ -209,7 +222,8 @@ void Engine::ProcessRoutines() {
         // Index loop: a routine may start another on the same component.
         for (size_t k = 0; k < c->routines_.size(); ++k) {
             auto& slot = c->routines_[k];
-            if (slot.stopped || !slot.routine.Ready(time_.gameTime, time_.realTime, time_.frameCount)) continue;
+            if (slot.stopped || !slot.routine.Ready(time_.gameTime, time_.realTime, time_.frameCount))
+                continue;
             try {
                 c->routines_[k].routine.Resume();
             } catch (const std::exception& e) {
@@ -255,7 +269,8 @@ void Engine::ProcessInvokes() {
             ++it;
         }
     }
-    std::sort(due.begin(), due.end(), [](auto& a, auto& b) { return a.due != b.due ? a.due < b.due : a.seq < b.seq; });
+    std::sort(due.begin(), due.end(),
+              [](auto& a, auto& b) { return a.due != b.due ? a.due < b.due : a.seq < b.seq; });
     for (auto& p : due)
         if (Component* c = p.target.get()) Guard([&] { p.op->call(*c, Value{}); });
 }
@@ -291,6 +306,20 @@ void Engine::SkipRealTime(double seconds) {
     if (seconds > 0) time_.realTime += seconds;
 }
 
+// One frame, in this order (docs/architecture.md has the whole tick around it):
+//  1. time: real time by the frame, game time by the frame (capped) times the time scale
+//  2. starts queued since the last frame, once each, before any update
+//  3. fixed steps at 50 Hz of game time, at most kMaxFixedStepsPerFrame: FixedUpdate, then the physics
+//     step, which raises the trigger contacts
+//  4. UI input: button presses and drags
+//  5. Update
+//  6. delayed calls that are due, in due order, ties in the order they were scheduled
+//  7. routines whose wait is over
+//  8. LateUpdate
+//  9. audio
+// 10. end of frame: destroyed things get their last hooks and go, then a pending scene load
+// 11. the frame's key presses and releases are forgotten
+// Awake and OnEnable are not here: they run at once when an object becomes active in the hierarchy.
 void Engine::Frame(double realDt) {
     TimeState& t = time_;
     t.frameCount++;
@@ -318,7 +347,8 @@ void Engine::Frame(double realDt) {
         if (physics_) {
             const auto start = std::chrono::steady_clock::now();
             Guard([&] { physics_->Step(t.fixedDeltaTime); });
-            t.physicsSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            t.physicsSeconds +=
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         }
         t.deltaTime = frameDelta;
         t.inFixedStep = false;
@@ -391,6 +421,9 @@ void Engine::CompactLists() {
     std::erase_if(updaters_, gone);
     std::erase_if(fixedUpdaters_, gone);
     std::erase_if(lateUpdaters_, gone);
+    // A load between frames frees what was still queued for the end of the frame; the queue lets go of it.
+    std::erase_if(destroyComponents_, gone);
+    std::erase_if(destroyObjects_, [](GameObject* o) { return o->destroyed_; });
     for (auto& o : objects_)
         if (!o->destroyed_) std::erase_if(o->components_, [](auto& c) { return c->destroyed_; });
     std::erase_if(objects_, [](auto& o) { return o->destroyed_; });
@@ -437,7 +470,8 @@ bool Engine::LoadSceneNow(const std::string& name) {
         if (!o->parent_ && !o->persistent_ && !o->destroyed_ && o->placed_) old.push_back(o.get());
     for (GameObject* o : old) SendDestroy(*o);
     for (auto& o : objects_)
-        if (o->destroyed_ && o->parent_ && !o->parent_->destroyed_) std::erase(o->parent_->children_, o.get());
+        if (o->destroyed_ && o->parent_ && !o->parent_->destroyed_)
+            std::erase(o->parent_->children_, o.get());
     CompactLists();
     activeScene_ = name;
     Transcript('S', name);

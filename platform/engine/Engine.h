@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/engine/GameObject.h"
+#include "platform/engine/TransformChanges.h"
 
 namespace rh {
 
@@ -18,6 +19,7 @@ class InputState;
 class UiSystem;
 class AppServices;
 class RenderSettings;
+class Strings;
 
 struct TimeState {
     double gameTime = 0.0;  // advances by the frame time times the time scale
@@ -48,6 +50,8 @@ public:
         bool headless = true;
         int screenWidth = 1280;
         int screenHeight = 720;
+        std::filesystem::path stringsDir;  // the string tables; none: English only
+        std::string locale;                // the system's locale ("de_DE.UTF-8"); empty: English
     };
 
     explicit Engine(Settings settings);
@@ -59,7 +63,7 @@ public:
     static Engine* Current();
     const Settings& settings() const { return settings_; }
 
-    // One frame of realDeltaSeconds of real time.
+    // One frame of realDeltaSeconds of real time; the order of its steps is written over its definition.
     void Frame(double realDeltaSeconds);
     // Real time that passed while the game was in the background: real-time waits see it, nothing else.
     void SkipRealTime(double seconds);
@@ -138,6 +142,11 @@ public:
     UiSystem& ui() { return *ui_; }
     AppServices& app() { return *app_; }
     RenderSettings& renderSettings() { return *render_; }
+    // Objects whose placement, parent or activation changed since the physics world last looked.
+    TransformChanges& transformChanges() { return transformChanges_; }
+    // The string tables, read on first use, in the language stored under Strings::kStoreKey or else the
+    // one of the system's locale.
+    Strings& strings();
     void SetPhysics(PhysicsHook* physics) { physics_ = physics; }
     PhysicsHook* physics() const { return physics_; }
 
@@ -178,6 +187,7 @@ private:
 
     Settings settings_;
     TimeState time_;
+    TransformChanges transformChanges_;  // before objects_: objects leave it as they go
     std::vector<std::unique_ptr<GameObject>> objects_;
     std::vector<Component*> updaters_, fixedUpdaters_, lateUpdaters_;
     std::vector<Ref<Component>> startQueue_;
@@ -199,6 +209,7 @@ private:
     std::unique_ptr<UiSystem> ui_;
     std::unique_ptr<AppServices> app_;
     std::unique_ptr<RenderSettings> render_;
+    std::unique_ptr<Strings> strings_;
     PhysicsHook* physics_ = nullptr;
     Engine* previous_ = nullptr;
 };

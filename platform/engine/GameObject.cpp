@@ -8,7 +8,7 @@ namespace rh {
 
 GameObject::GameObject(Engine& engine, std::string n) : name(std::move(n)), engine_(&engine) {}
 
-GameObject::~GameObject() = default;
+GameObject::~GameObject() { engine_->transformChanges().Forget(*this); }
 
 void GameObject::SetActive(bool active) {
     if (activeSelf_ == active) return;
@@ -21,6 +21,7 @@ void GameObject::RefreshHierarchy(bool parentActive) {
     const bool now = parentActive && activeSelf_;
     if (now == activeInHierarchy_) return;
     activeInHierarchy_ = now;
+    engine_->transformChanges().Mark(*this, TransformChanges::kActivation);
     if (now)
         engine_->OnHierarchyActivated(*this);
     else
@@ -70,13 +71,14 @@ void GameObject::SetParent(GameObject* newParent, bool worldPositionStays) {
     if (parent_) std::erase(parent_->children_, this);
     parent_ = newParent;
     if (parent_) parent_->children_.push_back(this);
+    engine_->transformChanges().Mark(*this, TransformChanges::kParent);
     if (worldPositionStays) {
         transform.SetPosition(worldPos);
         transform.SetRotation(worldRot);
         const glm::vec3 ps = parent_ ? parent_->transform.lossyScale() : glm::vec3(1.0f);
-        transform.localScale = glm::vec3(ps.x != 0 ? worldScale.x / ps.x : worldScale.x,
-                                         ps.y != 0 ? worldScale.y / ps.y : worldScale.y,
-                                         ps.z != 0 ? worldScale.z / ps.z : worldScale.z);
+        transform.SetLocalScale(glm::vec3(ps.x != 0 ? worldScale.x / ps.x : worldScale.x,
+                                          ps.y != 0 ? worldScale.y / ps.y : worldScale.y,
+                                          ps.z != 0 ? worldScale.z / ps.z : worldScale.z));
     }
     if (placed_ && !destroyed_) RefreshHierarchy(parent_ ? parent_->activeInHierarchy_ : true);
 }

@@ -66,6 +66,7 @@ public:
 
 private:
     friend class Engine;
+    friend class TransformChanges;
     GameObject(Engine& engine, std::string name);
     Component* Attach(std::unique_ptr<Component> component, const TypeInfo& type, std::uint32_t hooks);
     void RefreshHierarchy(bool parentActive);
@@ -79,6 +80,7 @@ private:
     bool placed_ = false;             // the engine has announced it (scene loads place objects in a batch)
     bool destroyed_ = false;
     bool persistent_ = false;  // marked to survive scene loads (applies to its top-level ancestor)
+    int changeSlot_ = -1;      // its row in the engine's TransformChanges while listed there
 };
 
 template <class T>

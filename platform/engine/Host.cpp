@@ -29,6 +29,8 @@ Host::Host(Options options) : options_(std::move(options)) {
     s.headless = options_.headless;
     s.screenWidth = options_.screenWidth;
     s.screenHeight = options_.screenHeight;
+    s.stringsDir = options_.contentDir / "strings";
+    s.locale = options_.locale;
     engine_ = std::make_unique<Engine>(std::move(s));
     engine_->SetSink([this](char kind, std::string_view text) { Transcript(kind, text); });
 }
@@ -79,7 +81,18 @@ void Host::RunQueue() {
         {
             std::unique_lock lock(mutex_);
             if (options_.headless) {
-                arrived_.wait(lock, [&] { return b->ready_; });
+                const auto limit = std::chrono::duration<double>(options_.answerWaitSeconds);
+                if (!arrived_.wait_for(lock, limit, [&] { return b->ready_; })) {
+                    // A worker that never answers would hang the run: it stops with an error instead.
+                    lock.unlock();
+                    stalled_ = true;
+                    booked_.clear();
+                    engine_->LogError("Host: a worker's answer booked for frame " + std::to_string(ticks_) +
+                                      " did not arrive within " + FormatTime(options_.answerWaitSeconds) +
+                                      " s; the run stops");
+                    engine_->Quit();
+                    return;
+                }
             } else if (!b->ready_) {
                 // In the window an answer runs whenever it arrives: keep it for a later tick.
                 booked_.emplace(ticks_ + 1, b);
@@ -134,7 +147,17 @@ void Host::ApplyForeground() {
         engine_->SkipRealTime(clock_ - backgroundSince_);
         engine_->SetApplicationPaused(false);
     }
+    const auto listeners = foregroundListeners_;  // a listener may remove itself
+    for (const auto& [id, listener] : listeners) listener(want);
 }
+
+int Host::AddForegroundListener(std::function<void(bool foreground)> listener) {
+    const int id = nextListenerId_++;
+    foregroundListeners_.emplace(id, std::move(listener));
+    return id;
+}
+
+void Host::RemoveForegroundListener(int id) { foregroundListeners_.erase(id); }
 
 void Host::SetReachable(bool reachable) {
     reachable_ = reachable;

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "platform/engine/Engine.h"
-#include "platform/sdk/SdkHost.h"
+#include "platform/engine/SdkHost.h"
 
 namespace rh {
 
@@ -26,6 +26,9 @@ public:
         std::filesystem::path dataDir;
         std::filesystem::path contentDir;
         int screenWidth = 1280, screenHeight = 720;
+        // Headless, how long a frame waits for a worker's answer booked for it before the run gives up.
+        double answerWaitSeconds = 30.0;
+        std::string locale;  // the system's locale, which picks the language until the player chooses one
     };
     explicit Host(Options options);
     ~Host() override;
@@ -47,6 +50,13 @@ public:
     static std::string FormatTime(double seconds);
 
     void SetReachable(bool reachable);
+    // True once a booked answer did not arrive in time headless: the run was stopped with an error line.
+    bool stalled() const { return stalled_; }
+
+    // Services that must act when the whole application goes to the background or returns (the analytics
+    // upload) hear it here, after the engine's components; the id removes the listener again.
+    int AddForegroundListener(std::function<void(bool foreground)> listener);
+    void RemoveForegroundListener(int id);
 
     // SdkHost
     double RealTime() const override { return clock_; }
@@ -70,8 +80,11 @@ private:
     double clock_ = 0.0;
     std::int64_t ticks_ = 0;
     bool inFrame_ = false;
+    bool stalled_ = false;
     bool sdkForeground_ = true, userForeground_ = true, foreground_ = true;
     double backgroundSince_ = 0.0;
+    std::map<int, std::function<void(bool)>> foregroundListeners_;
+    int nextListenerId_ = 1;
     std::atomic<bool> reachable_{true};  // the analytics upload worker reads it too
     std::mutex mutex_;
     std::condition_variable arrived_;

@@ -11,11 +11,38 @@ namespace rh {
 
 enum class MeshKind : std::uint8_t { Box, Sphere, Cylinder, Capsule, Plane, Character, Trolley, Arrow, Ring };
 
+// What a mesh is made of: a generated texture over its colour. Plain still gets a faint noise.
+enum class Surface : std::uint8_t { Plain, Grass, Planks, Stone, Metal, Hazard };
+inline constexpr int kSurfaceCount = 6;
+
+// What stands around a level far away: distant hills over water, mountains over an abyss, open sea, or
+// cliffs over an abyss.
+enum class Backdrop : std::uint8_t { Hills, Mountains, Sea, Abyss };
+
+// The rider's animation states: what the renderer poses its figure from.
+enum class RiderState : std::uint8_t { Idle, Run, Sprint, TakeOff, Air, Land, Fall, Ride, Victory };
+inline constexpr int kRiderStateCount = 9;
+
+// One moment of the rider's animation: the state it is in, the one it is blending out of, and the clocks
+// the procedural motion reads.
+struct RiderPoseSample {
+    RiderState state = RiderState::Idle;
+    RiderState previous = RiderState::Idle;
+    float blend = 1.0f;         // weight of state against previous, 0 to 1
+    float stateTime = 0.0f;     // seconds in state
+    float previousTime = 0.0f;  // seconds previous has run, still counting while it blends out
+    float phase = 0.0f;         // the stride cycle, in whole cycles; it follows the distance run
+    float speed = 0.0f;         // horizontal speed, metres per second
+};
+
 struct MeshDraw {
     MeshKind kind = MeshKind::Box;
     glm::mat4 model{1.0f};  // world matrix; unit meshes are 1x1x1 centred on the origin
     glm::vec4 color{1.0f};
     bool blobShadow = false;  // a soft dark disc on the ground below it, so the player can judge jumps
+    bool posed = false;       // a Character drawn as a moving figure from pose, not in its rest pose
+    Surface surface = Surface::Plain;
+    RiderPoseSample pose{};
 };
 
 struct CameraView {
@@ -34,6 +61,7 @@ struct SkyView {
     glm::vec3 fogColor{0.75f, 0.85f, 0.95f};
     float fogStart = 40.0f;
     float fogEnd = 220.0f;
+    Backdrop backdrop = Backdrop::Hills;  // the sky material's "_Backdrop"
 };
 
 struct TrailDraw {
@@ -77,6 +105,7 @@ struct RenderFrame {
     std::vector<ParticleDraw> particles;
     float fadeAlpha = 0.0f;  // black over the 3D view, under the UI
     std::vector<UiDraw> ui;
+    std::string scene;  // the active scene's name: a change is a new screen
 };
 
 }  // namespace rh

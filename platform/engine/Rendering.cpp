@@ -6,6 +6,7 @@
 
 #include "platform/engine/Engine.h"
 #include "platform/engine/RenderSettings.h"
+#include "platform/engine/RiderPose.h"
 #include "platform/engine/Ui.h"
 
 namespace rh {
@@ -20,6 +21,18 @@ void ReadField(const FieldSource& s, MeshKind& out) {
             return;
         }
     s.Fail("unknown mesh '" + name + "'");
+}
+
+void ReadField(const FieldSource& s, Surface& out) {
+    static const char* names[] = {"Plain", "Grass", "Planks", "Stone", "Metal", "Hazard"};
+    std::string name;
+    if (!s.GetString(name)) s.Fail("expected a surface name such as \"Grass\"");
+    for (size_t i = 0; i < std::size(names); ++i)
+        if (name == names[i]) {
+            out = static_cast<Surface>(i);
+            return;
+        }
+    s.Fail("unknown surface '" + name + "'");
 }
 
 RH_REGISTER(Camera);
@@ -39,7 +52,8 @@ void MeshRenderer::Bind(Binder<MeshRenderer>& b) {
         .Field("color", &MeshRenderer::color)
         .Field("size", &MeshRenderer::size)
         .Field("offset", &MeshRenderer::offset)
-        .Field("blobShadow", &MeshRenderer::blobShadow);
+        .Field("blobShadow", &MeshRenderer::blobShadow)
+        .Field("surface", &MeshRenderer::surface);
 }
 void TrailRenderer::Bind(Binder<TrailRenderer>& b) {
     b.Field("time", &TrailRenderer::time).Field("width", &TrailRenderer::width).Field("color", &TrailRenderer::color);
@@ -114,12 +128,14 @@ void CollectFrame(Engine& engine, RenderFrame& frame) {
     frame.particles.clear();
     frame.ui.clear();
     frame.fadeAlpha = 0.0f;
+    frame.scene = engine.activeSceneName();
 
     const RenderSettings& rs = engine.renderSettings();
     frame.sky.rotationDegrees = rs.skybox.GetFloat("_Rotation");
     frame.sky.tint = glm::vec3(rs.skybox.GetColor("_Tint"));
     if (rs.skybox.HasFloat("_Exposure")) frame.sky.tint *= rs.skybox.GetFloat("_Exposure");
     frame.sky.fogColor = rs.fogColor;
+    frame.sky.backdrop = static_cast<Backdrop>(std::clamp(static_cast<int>(rs.skybox.GetFloat("_Backdrop")), 0, 3));
     frame.sky.fogStart = rs.fog ? rs.fogStart : 1e6f;
     frame.sky.fogEnd = rs.fog ? rs.fogEnd : 2e6f;
 
@@ -130,7 +146,15 @@ void CollectFrame(Engine& engine, RenderFrame& frame) {
             if (!c->enabled()) continue;
             if (auto* m = dynamic_cast<MeshRenderer*>(c.get())) {
                 glm::mat4 model = glm::translate(o->transform.LocalToWorld(), m->offset);
-                frame.meshes.push_back({m->mesh, glm::scale(model, m->size), m->color, m->blobShadow});
+                MeshDraw d{m->mesh, glm::scale(model, m->size), m->color, m->blobShadow};
+                d.surface = m->surface;
+                if (m->mesh == MeshKind::Character) {
+                    if (auto* pose = o->GetComponent<RiderPose>(); pose && pose->enabled()) {
+                        d.posed = true;
+                        d.pose = pose->Sample();
+                    }
+                }
+                frame.meshes.push_back(d);
             } else if (auto* t = dynamic_cast<TrailRenderer*>(c.get())) {
                 if (t->points().size() >= 2) {
                     TrailDraw d;

@@ -15,6 +15,8 @@ class Engine;
 
 // Mesh kinds are written by name in scene files: "Box", "Sphere", ...
 void ReadField(const FieldSource& s, MeshKind& out);
+// Surfaces likewise: "Plain", "Grass", "Planks", "Stone", "Metal", "Hazard".
+void ReadField(const FieldSource& s, Surface& out);
 
 class Camera : public Component {
 public:
@@ -35,6 +37,7 @@ public:
     glm::vec3 size{1.0f};  // scales the unit mesh on top of the object's scale
     glm::vec3 offset{0.0f};
     bool blobShadow = false;
+    Surface surface = Surface::Plain;
     static void Bind(Binder<MeshRenderer>& b);
 };
 

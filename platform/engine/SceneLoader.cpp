@@ -8,6 +8,7 @@
 #include <deque>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <unordered_map>
 
@@ -197,9 +198,21 @@ public:
         }
         resolver_.names[o->name].push_back(o);
         JsonSource self(e, at, resolver_);
-        if (auto p = self.Member("position")) ReadField(*p, o->transform.localPosition);
-        if (auto r = self.Member("rotation")) ReadField(*r, o->transform.localRotation);
-        if (auto s = self.Member("scale")) ReadField(*s, o->transform.localScale);
+        if (auto p = self.Member("position")) {
+            glm::vec3 v = o->transform.localPosition();
+            ReadField(*p, v);
+            o->transform.SetLocalPosition(v);
+        }
+        if (auto r = self.Member("rotation")) {
+            glm::quat q = o->transform.localRotation();
+            ReadField(*r, q);
+            o->transform.SetLocalRotation(q);
+        }
+        if (auto s = self.Member("scale")) {
+            glm::vec3 v = o->transform.localScale();
+            ReadField(*s, v);
+            o->transform.SetLocalScale(v);
+        }
         if (const JValue* comps = Find(e, "components")) {
             const Place compsAt = at.Member("components");
             if (!comps->IsArray()) throw ContentError(compsAt.Format() + ": expected a list");
@@ -286,6 +299,29 @@ std::string LineAndColumn(const std::string& text, size_t offset) {
     return "line " + std::to_string(line) + ", column " + std::to_string(column);
 }
 
+// The parser and the builder recurse once per level of nesting, so a file nested deeper than any scene
+// needs (a designer's scenes stay far below it) is refused before either sees it: the offset of the first
+// bracket too deep, or nullopt.
+constexpr int kMaxNesting = 256;
+std::optional<size_t> TooDeep(const std::string& text) {
+    int depth = 0;
+    bool inString = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\') ++i;
+            else if (c == '"') inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > kMaxNesting) return i;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 void SceneLoader::RegisterExpander(const std::string& name, Expander expander) { Expanders()[name] = std::move(expander); }
@@ -307,6 +343,11 @@ SceneLoader::Parsed SceneLoader::Read(const std::string& sceneName) const {
 SceneLoader::Parsed SceneLoader::ReadText(const std::string& text, const std::string& fileLabel) const {
     Parsed p;
     p.file = fileLabel;
+    if (const auto deep = TooDeep(text)) {
+        p.error = fileLabel + ": nested deeper than " + std::to_string(kMaxNesting) + " levels at " +
+                  LineAndColumn(text, *deep);
+        return p;
+    }
     auto doc = std::make_shared<Document>();
     doc->root.Parse(text.c_str(), text.size());
     if (doc->root.HasParseError()) {

@@ -1,5 +1,6 @@
 #pragma once
-// Local placement of a scene object; world placement is derived through the parents.
+// Local placement of a scene object; world placement is derived through the parents. Every write of the
+// local placement goes through a setter, which notes the change in the engine's TransformChanges.
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
@@ -11,9 +12,13 @@ class Transform {
 public:
     explicit Transform(GameObject& owner) : owner_(owner) {}
 
-    glm::vec3 localPosition{0.0f};
-    glm::quat localRotation{1.0f, 0.0f, 0.0f, 0.0f};
-    glm::vec3 localScale{1.0f};
+    const glm::vec3& localPosition() const { return localPosition_; }
+    const glm::quat& localRotation() const { return localRotation_; }
+    const glm::vec3& localScale() const { return localScale_; }
+    // Writing the value it already has changes nothing and notes nothing.
+    void SetLocalPosition(const glm::vec3& p);
+    void SetLocalRotation(const glm::quat& q);
+    void SetLocalScale(const glm::vec3& s);
 
     GameObject& gameObject() const { return owner_; }
     Transform* parent() const;
@@ -43,7 +48,11 @@ public:
     void SetParent(Transform* parent, bool worldPositionStays = true);
 
 private:
+    void Changed();
     GameObject& owner_;
+    glm::vec3 localPosition_{0.0f};
+    glm::quat localRotation_{1.0f, 0.0f, 0.0f, 0.0f};
+    glm::vec3 localScale_{1.0f};
 };
 
 glm::quat QuatFromEuler(const glm::vec3& degrees);

@@ -4,7 +4,9 @@
 
 #include "platform/engine/Engine.h"
 #include "platform/engine/Input.h"
+#include "platform/engine/PlayerSettings.h"
 #include "platform/engine/RenderFrame.h"
+#include "platform/engine/Strings.h"
 
 namespace rh {
 
@@ -139,10 +141,10 @@ bool CanvasSpaceRect(const GameObject& o, CanvasRect& out, const Canvas*& canvas
     if (area && !area->enabled()) area = nullptr;
     const glm::vec2* rest = area ? area->restingPosition() : nullptr;
     const glm::vec2 position = rest ? *rest : rt->anchoredPosition;
-    out.size = ((a1 - a0) + rt->sizeDelta * parent.scale) * glm::vec2(o.transform.localScale);
+    out.size = ((a1 - a0) + rt->sizeDelta * parent.scale) * glm::vec2(o.transform.localScale());
     const glm::vec2 pivotAt = a0 + (a1 - a0) * rt->pivot + position * parent.scale;
     out.min = pivotAt - out.size * rt->pivot;
-    out.scale = parent.scale * o.transform.localScale.x;
+    out.scale = parent.scale * o.transform.localScale().x;
     if (area) {
         const UiSystem& ui = o.engine().ui();
         const float s = canvas->ScaleFactor();
@@ -337,14 +339,32 @@ void UiSystem::ProcessInput() {
     }
 }
 
+namespace {
+
+// High contrast: every text pure white or pure black, whichever its own colour is nearer, and every
+// picture and panel opaque, so nothing is told apart by a faint tint.
+glm::vec4 ContrastText(glm::vec4 c) {
+    const float luminance = 0.2126f * c.r + 0.7152f * c.g + 0.0722f * c.b;
+    return luminance >= 0.5f ? glm::vec4(1.0f) : glm::vec4(0.0f, 0.0f, 0.0f, 1.0f);
+}
+
+glm::vec4 ContrastImage(glm::vec4 c) {
+    if (c.a > 0.0f) c.a = 1.0f;
+    return c;
+}
+
+}  // namespace
+
 void UiSystem::Collect(RenderFrame& frame) const {
+    const bool contrast = PlayerSettings::HighContrast();
+    const float textScale = PlayerSettings::TextScale();
     for (const Drawn& d : DrawList()) {
         const Button* button = d.object->GetComponent<Button>();
         if (const Image* img = d.object->GetComponent<Image>(); img && img->enabled()) {
             UiDraw u;
             u.kind = img->sprite.empty() ? UiKind::Rect : UiKind::Image;
             u.x = d.rect.x, u.y = d.rect.y, u.w = d.rect.w, u.h = d.rect.h;
-            u.color = img->color;
+            u.color = contrast ? ContrastImage(img->color) : img->color;
             u.image = img->sprite;
             u.cornerRadius = img->cornerRadius;
             if (button) {
@@ -357,10 +377,10 @@ void UiSystem::Collect(RenderFrame& frame) const {
             UiDraw u;
             u.kind = UiKind::Text;
             u.x = d.rect.x, u.y = d.rect.y, u.w = d.rect.w, u.h = d.rect.h;
-            u.color = t->color;
-            u.text = t->text;
+            u.color = contrast ? ContrastText(t->color) : t->color;
+            u.text = engine_.strings().Translate(t->text);
             const Canvas* c = CanvasOf(*d.object);
-            u.fontSize = t->fontSize * d.scale * (c ? c->ScaleFactor() : 1.0f);
+            u.fontSize = t->fontSize * d.scale * (c ? c->ScaleFactor() : 1.0f) * textScale;
             u.align = static_cast<TextAlign>(std::clamp(t->alignment, 0, 2));
             frame.ui.push_back(std::move(u));
         }

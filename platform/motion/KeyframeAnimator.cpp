@@ -110,9 +110,9 @@ void KeyframeAnimator::Evaluate() {
             const glm::vec3 v = curve.Sample(t);
             Transform& tr = target->transform;
             switch (curve.property) {
-                case CurveProperty::Position: tr.localPosition = v; break;
+                case CurveProperty::Position: tr.SetLocalPosition(v); break;
                 case CurveProperty::Rotation: tr.SetLocalEulerAngles(v); break;
-                case CurveProperty::Scale: tr.localScale = v; break;
+                case CurveProperty::Scale: tr.SetLocalScale(v); break;
                 case CurveProperty::Alpha: SetAlpha(*target, v.x); break;
             }
         }

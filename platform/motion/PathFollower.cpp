@@ -1,7 +1,6 @@
 #include "platform/motion/PathFollower.h"
 
 #include <cmath>
-
 #include <glm/gtc/quaternion.hpp>
 
 #include "platform/engine/Engine.h"
@@ -32,10 +31,6 @@ void PathFollower::Bind(Binder<PathFollower>& b) {
         .Op("Stop", &PathFollower::Stop)
         .Op("Resume", &PathFollower::Resume);
 }
-
-PathFollower* PathFollower::Current() { return current_.get(); }
-
-void PathFollower::Awake() { current_ = this; }
 
 void PathFollower::Start() {
     if (playOnStart) StartMoving();

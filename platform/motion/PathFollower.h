@@ -1,8 +1,8 @@
 #pragma once
 // Moves its object at a constant speed along a smooth path (a Catmull-Rom spline) through waypoints,
 // and calls the bound operations of each waypoint's event as the object passes it, once per pass.
-// It waits for StartMoving unless playOnStart is set. Every follower becomes the current one when it
-// is created. Removing the component ends all movement.
+// It waits for StartMoving unless playOnStart is set. Removing the component ends all movement. Whoever
+// drives a follower reaches it through the object it moves (the trolley), never through a global.
 //
 // Waypoints are the children of `path` (in child order, world positions taken when movement starts),
 // or else the world points in `points`.
@@ -35,9 +35,6 @@ public:
     bool orientToPath = true;  // face along the path, world up kept up
     std::vector<WaypointEvent> events;
 
-    // The most recently created follower.
-    static PathFollower* Current();
-
     void StartMoving();  // from the path's start
     void Stop();         // halts where it is
     void Resume();       // goes on from where it stopped
@@ -45,7 +42,6 @@ public:
     float distanceTravelled() const { return distance_; }
     const Spline& spline() const { return spline_; }
 
-    void Awake() override;
     void Start() override;
     void Update() override;
     void OnDestroy() override;
@@ -55,7 +51,6 @@ private:
     void BuildPath();
     void Place();
     void FireEvents(float from, float to);
-    static inline Ref<PathFollower> current_;
     Spline spline_;
     float distance_ = 0.0f;
     bool moving_ = false;

@@ -65,11 +65,11 @@ void Apply(TweenState& s, glm::vec3 v) {
     if (s.snapping) v = Snap(v);
     Transform& t = s.target->transform;
     switch (s.channel) {
-        case TweenChannel::MoveX: t.localPosition.x = v.x; break;
-        case TweenChannel::MoveY: t.localPosition.y = v.y; break;
-        case TweenChannel::MoveZ: t.localPosition.z = v.z; break;
-        case TweenChannel::Move: t.localPosition = v; break;
-        case TweenChannel::Scale: t.localScale = v; break;
+        case TweenChannel::MoveX: t.SetLocalPosition({v.x, t.localPosition().y, t.localPosition().z}); break;
+        case TweenChannel::MoveY: t.SetLocalPosition({t.localPosition().x, v.y, t.localPosition().z}); break;
+        case TweenChannel::MoveZ: t.SetLocalPosition({t.localPosition().x, t.localPosition().y, v.z}); break;
+        case TweenChannel::Move: t.SetLocalPosition(v); break;
+        case TweenChannel::Scale: t.SetLocalScale(v); break;
     }
 }
 
@@ -212,25 +212,25 @@ float Tween::Elapsed() const { return state_ ? static_cast<float>(std::max(0.0, 
 
 namespace tween {
 Tween LocalMove(Transform& t, const glm::vec3& to, float duration) {
-    return Start(t, TweenChannel::Move, t.localPosition, to, duration);
+    return Start(t, TweenChannel::Move, t.localPosition(), to, duration);
 }
 Tween LocalMoveX(Transform& t, float to, float duration) {
-    glm::vec3 target = t.localPosition;
+    glm::vec3 target = t.localPosition();
     target.x = to;
-    return Start(t, TweenChannel::MoveX, t.localPosition, target, duration);
+    return Start(t, TweenChannel::MoveX, t.localPosition(), target, duration);
 }
 Tween LocalMoveY(Transform& t, float to, float duration) {
-    glm::vec3 target = t.localPosition;
+    glm::vec3 target = t.localPosition();
     target.y = to;
-    return Start(t, TweenChannel::MoveY, t.localPosition, target, duration);
+    return Start(t, TweenChannel::MoveY, t.localPosition(), target, duration);
 }
 Tween LocalMoveZ(Transform& t, float to, float duration) {
-    glm::vec3 target = t.localPosition;
+    glm::vec3 target = t.localPosition();
     target.z = to;
-    return Start(t, TweenChannel::MoveZ, t.localPosition, target, duration);
+    return Start(t, TweenChannel::MoveZ, t.localPosition(), target, duration);
 }
 Tween Scale(Transform& t, const glm::vec3& to, float duration) {
-    return Start(t, TweenChannel::Scale, t.localScale, to, duration);
+    return Start(t, TweenChannel::Scale, t.localScale(), to, duration);
 }
 Tween Scale(Transform& t, float to, float duration) { return Scale(t, glm::vec3(to), duration); }
 

@@ -7,6 +7,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Input.h"
+#include "platform/engine/PlayerSettings.h"
 #include "platform/engine/Rendering.h"
 #include "platform/physics/CharacterBody.h"
 #include "platform/physics/CharacterCamera.h"
@@ -65,13 +66,23 @@ void CharacterInput::PlayState(const std::string& state) {
     animator_->Play(state, 0);
 }
 
+void CharacterInput::SprintDown() { sprint = PlayerSettings::SprintToggle() ? !sprint : true; }
+
+void CharacterInput::SprintUp() {
+    if (!PlayerSettings::SprintToggle()) sprint = false;
+}
+
 void CharacterInput::Update() {
     if (!body_) return;
     glm::vec2 stick = Input::Stick();
     if (glm::length(stick) > 1.0f) stick = glm::normalize(stick);
     const glm::vec3 forward = ViewForward(cameraObject.get());
     const glm::vec3 right(forward.z, 0.0f, -forward.x);
-    const bool sprinting = sprint || Input::GetKey("shift");
+    bool sprinting = sprint || Input::GetKey("shift");
+    if (PlayerSettings::SprintToggle()) {
+        if (Input::GetKeyDown("shift")) sprint = !sprint;
+        sprinting = sprint;
+    }
     desired_ = (right * stick.x + forward * stick.y) * (sprinting ? sprintSpeed : runSpeed);
     body_->Move(desired_);
     if (Input::GetKeyDown("space")) Jump();

@@ -31,8 +31,10 @@ public:
 
     void Jump();                    // the action button
     void Sprint(bool on) { sprint = on; }
-    void SprintDown() { sprint = true; }  // press and release bindings of the sprint button
-    void SprintUp() { sprint = false; }
+    // Press and release bindings of the sprint button. With sprint as a toggle (the player's setting) a
+    // press switches sprinting on or off and the release does nothing.
+    void SprintDown();
+    void SprintUp();
     // The world velocity the controls ask for this frame (for tests and the camera).
     glm::vec3 DesiredVelocity() const;
 

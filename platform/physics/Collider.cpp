@@ -23,6 +23,10 @@ void BoxCollider::Bind(Binder<BoxCollider>& b) { b.Base<Collider>(); }
 void SphereCollider::Bind(Binder<SphereCollider>& b) { b.Base<Collider>(); }
 void CapsuleCollider::Bind(Binder<CapsuleCollider>& b) { b.Base<Collider>(); }
 
+void NoteEdited(Collider& c) {
+    if (c.world_) c.world_->Edited(c);
+}
+
 Rigidbody* Collider::attachedRigidbody() const {
     for (GameObject* o = &gameObject(); o; o = o->parent())
         for (auto* rb : o->GetComponents<Rigidbody>())

@@ -19,14 +19,47 @@ class PhysicsWorld;
 
 enum class ColliderShape { Box = 0, Sphere = 1, Capsule = 2 };
 
+class Collider;
+void NoteEdited(Collider& c);
+
+// A collider's field: written like a plain value, it tells the physics world of the change, so that a
+// standing collider costs nothing to watch.
+template <class T>
+class ColliderField {
+public:
+    ColliderField(Collider* owner, T value) : owner_(owner), value_(value) {}
+    ColliderField(const ColliderField&) = delete;
+    ColliderField& operator=(const ColliderField& other) { return *this = other.value_; }
+    ColliderField& operator=(const T& v) {
+        if (!(v == value_)) {
+            value_ = v;
+            NoteEdited(*owner_);
+        }
+        return *this;
+    }
+    operator const T&() const { return value_; }
+    const T& value() const { return value_; }
+
+private:
+    Collider* owner_;
+    T value_;
+};
+
+template <class T>
+void ReadField(const FieldSource& s, ColliderField<T>& out) {
+    T v = out.value();
+    ReadField(s, v);
+    out = v;
+}
+
 class Collider : public Component {
 public:
-    ColliderShape shape = ColliderShape::Box;
-    glm::vec3 center{0.0f};  // in the object's local units
-    glm::vec3 size{1.0f};    // box: full extents in local units
-    float radius = 0.5f;     // sphere and capsule
-    float height = 2.0f;     // capsule: full height along local Y, caps included
-    bool isTrigger = false;
+    ColliderField<ColliderShape> shape{this, ColliderShape::Box};
+    ColliderField<glm::vec3> center{this, glm::vec3(0.0f)};  // in the object's local units
+    ColliderField<glm::vec3> size{this, glm::vec3(1.0f)};    // box: full extents in local units
+    ColliderField<float> radius{this, 0.5f};                 // sphere and capsule
+    ColliderField<float> height{this, 2.0f};  // capsule: full height along local Y, caps included
+    ColliderField<bool> isTrigger{this, false};
 
     // The body this collider moves with, or nullptr for static geometry and lone triggers.
     Rigidbody* attachedRigidbody() const;
@@ -37,6 +70,7 @@ public:
 
 private:
     friend class PhysicsWorld;
+    friend void NoteEdited(Collider& c);
     PhysicsWorld* world_ = nullptr;  // set while registered
     int slot_ = -1;                  // index into the world's collider table
 };

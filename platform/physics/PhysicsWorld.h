@@ -60,6 +60,7 @@ public:
 
     // Called by colliders and bodies as they are enabled, disabled and destroyed.
     void Add(Collider& c);
+    void Edited(Collider& c);  // a field changed: its shape or placement is built again in the next step
     void Remove(Collider& c, bool sendLeave);
     void Add(Rigidbody& b);
     void Remove(Rigidbody& b);

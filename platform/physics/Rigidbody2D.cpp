@@ -20,7 +20,7 @@ void Rigidbody2D::Bind(Binder<Rigidbody2D>& b) {
 
 glm::vec2 Rigidbody2D::position() const {
     if (auto* rt = GetComponent<RectTransform>()) return rt->anchoredPosition;
-    return glm::vec2(transform().localPosition);
+    return glm::vec2(transform().localPosition());
 }
 
 void Rigidbody2D::SetPosition(glm::vec2 p) {
@@ -28,8 +28,8 @@ void Rigidbody2D::SetPosition(glm::vec2 p) {
         rt->anchoredPosition = p;
         return;
     }
-    transform().localPosition.x = p.x;
-    transform().localPosition.y = p.y;
+    const glm::vec3& at = transform().localPosition();
+    transform().SetLocalPosition({p.x, p.y, at.z});
 }
 
 void Rigidbody2D::FixedUpdate() {

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "platform/engine/Store.h"
+
 namespace rh::test {
 
 namespace {
@@ -61,6 +63,11 @@ void AdsRun::Boot() {
     host_ = std::make_unique<Host>(options);
     services_ = std::make_unique<ServiceSet>(*host_);
     services_->AddCommands(*this);
+}
+
+void AdsRun::WithStore() {
+    Boot();
+    host_->engine().SetStore(Store::Open(Store::FileIn(dataDir()), [this](const std::string& e) { host_->LogError(e); }));
 }
 
 void AdsRun::LoadSceneWithSecondManager() { ASSERT_TRUE(host_->engine().LoadSceneNow("AdsLater")); }

@@ -56,6 +56,8 @@ public:
     // Creates the game without a scene yet (Start and StartWith do it when needed): for settings of the
     // host that must come first.
     void Boot();
+    // Boots and gives the engine a store in the data folder, as the game has.
+    void WithStore();
     // Loads another scene that holds a second ad manager (and nothing else).
     void LoadSceneWithSecondManager();
 

@@ -34,7 +34,8 @@ protected:
     }
 };
 
-TEST_F(RendererTest, ABlobShadowDarkensTheGroundUnderItsCaster) {
+TEST_F(RendererTest, ABlobShadowDarkensTheGroundUnderItsCasterAtLowQuality) {
+    renderer->SetQuality(Quality::Low);
     RenderFrame f = Level();
     f.meshes.push_back({MeshKind::Sphere, Place({0, 2, 5}, glm::vec3(1)), {1, 0.3f, 0.3f, 1}, true});
     const glm::ivec2 under = OnScreen(f, {0, 0, 5}), beside = OnScreen(f, {4, 0, 5});
@@ -43,6 +44,23 @@ TEST_F(RendererTest, ABlobShadowDarkensTheGroundUnderItsCaster) {
     const Image without = Draw(f);
     EXPECT_LT(Luma(withShadow, under.x, under.y), Luma(without, under.x, under.y) - 0.05f);
     EXPECT_NEAR(Luma(withShadow, beside.x, beside.y), Luma(without, beside.x, beside.y), 0.01f);
+}
+
+// Above Low the sun casts a real shadow, long and away from the light, and no blob is drawn.
+TEST_F(RendererTest, TheSunsShadowMapShadesTheGroundWhereTheCasterBlocksTheLight) {
+    for (Quality q : {Quality::Medium, Quality::High}) {
+        renderer->SetQuality(q);
+        RenderFrame f = Level();
+        f.lightDirection = glm::normalize(glm::vec3(1, -1, 0));  // from the left, 45 degrees up
+        f.meshes.push_back({MeshKind::Box, Place({0, 1.5f, 5}, {1, 3, 1}), {1, 0.3f, 0.3f, 1}, true});
+        const glm::ivec2 shaded = OnScreen(f, {2.5f, 0, 5}), lit = OnScreen(f, {-2.5f, 0, 5});
+        const Image with = Draw(f);
+        EXPECT_EQ(renderer->Stats().blobShadows, 0);
+        f.meshes.pop_back();
+        const Image without = Draw(f);
+        EXPECT_LT(Luma(with, shaded.x, shaded.y), Luma(without, shaded.x, shaded.y) - 0.08f) << static_cast<int>(q);
+        EXPECT_NEAR(Luma(with, lit.x, lit.y), Luma(without, lit.x, lit.y), 0.02f) << static_cast<int>(q);
+    }
 }
 
 TEST_F(RendererTest, TheFadeCoversTheWorldButNotTheUserInterface) {

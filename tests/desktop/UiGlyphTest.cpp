@@ -12,8 +12,9 @@ TEST(UiGlyph, PictureNamesHintTheirShape) {
     } cases[] = {
         {"Heart", UiGlyph::Heart},
         {"life_icon_2", UiGlyph::Heart},
-        {"HeartEmpty", UiGlyph::HeartEmpty},
-        {"life_dead", UiGlyph::HeartEmpty},
+        // A life lost is told by its shape, not by a colour.
+        {"HeartEmpty", UiGlyph::HeartOutline},
+        {"life_dead", UiGlyph::HeartOutline},
         {"life_alive", UiGlyph::Heart},
         {"StarFull", UiGlyph::Star},
         {"btn_pause", UiGlyph::Pause},

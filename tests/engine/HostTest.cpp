@@ -46,6 +46,29 @@ TEST_F(HostTest, AWorkerAnswerBookedForAFrameArrivesAtThatFrameHowEverLateTheThr
     worker.join();
 }
 
+TEST(HostStall, AnAnswerThatNeverArrivesStopsTheRunWithAnErrorInsteadOfHanging) {
+    Host::Options o;
+    o.headless = true;
+    o.dataDir = o.contentDir = std::filesystem::temp_directory_path();
+    o.answerWaitSeconds = 0.2;
+    Host host(o);
+    auto never = host.Expect(2);
+    host.Tick();
+    EXPECT_FALSE(host.stalled());
+    const auto start = std::chrono::steady_clock::now();
+    host.Tick();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+    EXPECT_TRUE(host.stalled());
+    EXPECT_TRUE(host.engine().quitRequested());
+    ASSERT_FALSE(host.lines().empty());
+    EXPECT_EQ(
+        host.lines().back(),
+        "0.033 E Host: a worker's answer booked for frame 2 did not arrive within 0.200 s; the run stops");
+    // An answer arriving after all is dropped; the host goes on ticking.
+    never->Deliver([] { FAIL() << "a dropped answer ran"; });
+    host.Tick();
+}
+
 TEST_F(HostTest, PostedWorkRunsOnTheMainThreadBetweenFramesInOrder) {
     std::vector<int> order;
     std::thread t([&] {
@@ -89,6 +112,19 @@ TEST_F(HostTest, TheUserAndAnAdBothHoldTheGameInTheBackground) {
     host->SetUserForeground(true);
     host->Tick();
     EXPECT_EQ(counter->updates, 1);
+}
+
+TEST_F(HostTest, ForegroundListenersHearEachChangeOfTheWholeApplicationUntilRemoved) {
+    std::vector<bool> heard;
+    const int id = host->AddForegroundListener([&](bool foreground) { heard.push_back(foreground); });
+    host->SetUserForeground(false);
+    host->SetGameInForeground(false);  // already in the background: no change
+    host->SetUserForeground(true);
+    host->SetGameInForeground(true);
+    EXPECT_EQ(heard, (std::vector<bool>{false, true}));
+    host->RemoveForegroundListener(id);
+    host->SetUserForeground(false);
+    EXPECT_EQ(heard.size(), 2u);
 }
 
 }  // namespace

@@ -86,7 +86,8 @@ TEST_F(SceneTest, LoadingReplacesEverythingButTheSurvivors) {
     EXPECT_EQ(engine().Find("KeeperChild"), child);
     const auto& j = Journal();
     EXPECT_NE(std::find(j.begin(), j.end(), "Fresh.Awake"), j.end());
-    EXPECT_EQ(std::find(j.begin(), j.end(), "Keeper.OnDestroy"), j.end()) << "the survivor hears nothing of the load";
+    EXPECT_EQ(std::find(j.begin(), j.end(), "Keeper.OnDestroy"), j.end())
+        << "the survivor hears nothing of the load";
     EXPECT_EQ(std::find(j.begin(), j.end(), "Keeper.OnDisable"), j.end());
 }
 
@@ -100,11 +101,30 @@ TEST_F(SceneTest, ReloadingTheActiveSceneByNameIsAnOrdinaryLoad) {
     EXPECT_EQ(CountLines("S One"), 2);
 }
 
+TEST_F(SceneTest, DestructionStillQueuedWhenALoadRunsBetweenFramesEndsWithTheLoad) {
+    // A copy that removes itself as it wakes, and a component removed by hand, are both still waiting
+    // for the end of the frame when a load between frames replaces their scene.
+    WriteScene("Dup", R"({"objects": [{"name": "Copy", "components": [{"type": "SelfRemover"}]},
+                                       {"name": "Holder", "components": [{"type": "Counter"}]}]})");
+    ASSERT_TRUE(engine().LoadSceneNow("Dup"));
+    engine().Destroy(engine().Find("Holder")->GetComponent<Counter>());
+    Journal().clear();
+    ASSERT_TRUE(engine().LoadSceneNow("Two"));
+    Frames(3);
+    EXPECT_EQ(std::count(Journal().begin(), Journal().end(), "Copy.OnDestroy"), 1);
+    EXPECT_EQ(engine().activeSceneName(), "Two");
+    EXPECT_EQ(CountLines("S "), 2) << "one load each, nothing loaded again";
+    EXPECT_NE(engine().Find("Fresh"), nullptr);
+    EXPECT_EQ(engine().Find("Copy"), nullptr);
+}
+
 struct BrokenCase {
     const char* name;
     const char* json;
     const char* place;  // what the error must name
 };
+// How ctest and failure messages name a case (instead of the bytes of the struct).
+void PrintTo(const BrokenCase& c, std::ostream* os) { *os << c.name; }
 
 class BrokenSceneTest : public SceneTest, public ::testing::WithParamInterface<BrokenCase> {};
 
@@ -131,21 +151,65 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenCase{"NoObjects", R"({"things": []})", "\"objects\""},
         BrokenCase{"UnknownType", R"({"objects": [{"name": "X", "components": [{"type": "Nope"}]}]})",
                    "objects[0].components[0].type"},
-        BrokenCase{"UnknownField", R"({"objects": [{"name": "X", "components": [{"type": "Counter", "fields": {"sped": 1}}]}]})",
-                   "fields.sped"},
-        BrokenCase{"WrongType", R"({"objects": [{"name": "X", "components": [{"type": "Counter", "fields": {"speed": "fast"}}]}]})",
-                   "fields.speed"},
-        BrokenCase{"DanglingRef", R"({"objects": [{"name": "X", "components": [{"type": "Counter", "fields": {"other": {"ref": "Ghost"}}}]}]})",
-                   "no object 'Ghost'"},
-        BrokenCase{"WrongComponentRef", R"({"objects": [{"name": "X", "components": [{"type": "Counter", "fields": {"peer": {"ref": "Y"}}}]}, {"name": "Y"}]})",
-                   "fields.peer"},
-        BrokenCase{"BadBinding", R"({"objects": [{"name": "X", "components": [{"type": "Button", "fields": {"onClick": [{"target": {"ref": "X"}, "component": "Counter", "op": "Ping"}]}}]}]})",
-                   "onClick[0]"},
-        BrokenCase{"DuplicateId", R"({"objects": [{"name": "X", "id": "a"}, {"name": "Y", "id": "a"}]})", "used twice"},
-        BrokenCase{"AmbiguousName", R"({"objects": [{"name": "X", "components": [{"type": "Counter", "fields": {"other": {"ref": "Y"}}}]}, {"name": "Y"}, {"name": "Y"}]})",
-                   "not unique"},
-        BrokenCase{"BadVector", R"({"objects": [{"name": "X", "position": [1, 2]}]})", "objects[0].position"}),
+        BrokenCase{
+            "UnknownField",
+            R"({"objects": [{"name": "X", "components": [{"type": "Counter", "fields": {"sped": 1}}]}]})",
+            "fields.sped"},
+        BrokenCase{
+            "WrongType",
+            R"({"objects": [{"name": "X", "components": [{"type": "Counter", "fields": {"speed": "fast"}}]}]})",
+            "fields.speed"},
+        BrokenCase{
+            "DanglingRef",
+            R"({"objects": [{"name": "X", "components": [{"type": "Counter", "fields": {"other": {"ref": "Ghost"}}}]}]})",
+            "no object 'Ghost'"},
+        BrokenCase{
+            "WrongComponentRef",
+            R"({"objects": [{"name": "X", "components": [{"type": "Counter", "fields": {"peer": {"ref": "Y"}}}]}, {"name": "Y"}]})",
+            "fields.peer"},
+        BrokenCase{
+            "BadBinding",
+            R"({"objects": [{"name": "X", "components": [{"type": "Button", "fields": {"onClick": [{"target": {"ref": "X"}, "component": "Counter", "op": "Ping"}]}}]}]})",
+            "onClick[0]"},
+        BrokenCase{"DuplicateId", R"({"objects": [{"name": "X", "id": "a"}, {"name": "Y", "id": "a"}]})",
+                   "used twice"},
+        BrokenCase{
+            "AmbiguousName",
+            R"({"objects": [{"name": "X", "components": [{"type": "Counter", "fields": {"other": {"ref": "Y"}}}]}, {"name": "Y"}, {"name": "Y"}]})",
+            "not unique"},
+        BrokenCase{"BadVector", R"({"objects": [{"name": "X", "position": [1, 2]}]})",
+                   "objects[0].position"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SceneTest, NestingDeeperThanAnySceneNeedsIsAnErrorNotAStackOverflow) {
+    std::string brackets = R"({"objects": )" + std::string(200000, '[');
+    std::string chain = R"({"objects": [)";
+    for (int i = 0; i < 20000; ++i) chain += R"({"name": "N", "children": [)";
+    // 256 levels of nesting are allowed: the objects list, then 127 objects each with a children list.
+    std::string deepest = R"({"objects": [)";
+    for (int i = 0; i < 127; ++i) deepest += R"({"name": "D", "children": [)";
+    for (int i = 0; i < 127; ++i) deepest += "]}";
+    deepest += "]}";
+    const struct {
+        const char* what;
+        const std::string& json;
+        const char* error;
+    } cases[] = {
+        {"brackets", brackets, "Deep.json: nested deeper than 256 levels at line 1, column 268"},
+        {"children", chain, "Deep.json: nested deeper than 256 levels at line 1, column 3443"},
+    };
+    engine().LoadSceneNow("Two");
+    for (const auto& c : cases) {
+        lines.clear();
+        WriteScene("Deep", c.json);
+        EXPECT_FALSE(engine().LoadSceneNow("Deep")) << c.what;
+        ASSERT_FALSE(lines.empty()) << c.what;
+        EXPECT_NE(lines.back().find(c.error), std::string::npos) << c.what << ": " << lines.back();
+        EXPECT_EQ(engine().activeSceneName(), "Two");
+    }
+    WriteScene("Deep", deepest);
+    EXPECT_TRUE(engine().LoadSceneNow("Deep")) << (lines.empty() ? "" : lines.back());
+}
 
 TEST_F(SceneTest, AMissingSceneIsAnErrorAndNothingChanges) {
     engine().LoadSceneNow("Two");

@@ -5,7 +5,7 @@
 
 #include "platform/engine/Component.h"
 #include "platform/engine/Engine.h"
-#include "platform/engine/Registry.h"
+#include "platform/engine/RegistryFwd.h"
 
 namespace rh::test {
 
@@ -60,6 +60,13 @@ public:
             .Op("TakeBool", &Counter::TakeBool)
             .Op("Fail", &Counter::Fail);
     }
+};
+
+// Removes its own object as soon as it wakes, as a duplicate singleton does; notes its destruction.
+class SelfRemover : public Component {
+public:
+    void Awake() override { Destroy(&gameObject()); }
+    void OnDestroy() override { Journal().push_back(gameObject().name + ".OnDestroy"); }
 };
 
 }  // namespace rh::test

@@ -38,6 +38,19 @@ public:
 };
 RH_REGISTER(Waiter);
 
+// Writes the name of each delayed call it receives into one shared list.
+class Caller : public Component {
+public:
+    std::vector<std::string>* heard = nullptr;
+    void Early() { heard->push_back(gameObject().name + ".Early"); }
+    void Late() { heard->push_back(gameObject().name + ".Late"); }
+    void Tie() { heard->push_back(gameObject().name + ".Tie"); }
+    static void Bind(Binder<Caller>& b) {
+        b.Op("Early", &Caller::Early).Op("Late", &Caller::Late).Op("Tie", &Caller::Tie);
+    }
+};
+RH_REGISTER(Caller);
+
 class TimeTest : public EngineTest {
 protected:
     Waiter* w = nullptr;
@@ -92,6 +105,22 @@ TEST_F(TimeTest, InvokeRunsAnOwnOperationByNameAfterItsDelay) {
     c->CancelInvoke("Ping");
     Frames(30);
     EXPECT_EQ(c->pings, 1);
+}
+
+// A long frame makes several delayed calls due at once: they run in due order, whichever component
+// scheduled them and whenever, and calls due at the same moment in the order they were scheduled.
+TEST_F(TimeTest, DelayedCallsDueInTheSameFrameRunInDueOrder) {
+    std::vector<std::string> heard;
+    auto* a = engine().CreateObject("A")->AddComponent<Caller>();
+    auto* b = engine().CreateObject("B")->AddComponent<Caller>();
+    a->heard = b->heard = &heard;
+    a->Invoke("Late", 0.30);
+    b->Invoke("Tie", 0.20);
+    b->Invoke("Early", 0.05);
+    a->Invoke("Tie", 0.20);
+    a->Invoke("Early", 0.10);
+    Frames(1, 0.32);
+    EXPECT_EQ(heard, (std::vector<std::string>{"B.Early", "A.Early", "B.Tie", "A.Tie", "A.Late"}));
 }
 
 TEST_F(TimeTest, InvokeOfAnUnknownNameSchedulesNothingAndLogsAnError) {

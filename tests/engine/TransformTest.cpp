@@ -16,11 +16,11 @@ class TransformTest : public EngineTest {};
 
 TEST_F(TransformTest, WorldPlacementIsDerivedThroughParents) {
     GameObject* p = engine().CreateObject("P");
-    p->transform.localPosition = {10, 0, 0};
+    p->transform.SetLocalPosition({10, 0, 0});
     p->transform.SetEulerAngles({0, 90, 0});
-    p->transform.localScale = glm::vec3(2);
+    p->transform.SetLocalScale(glm::vec3(2));
     GameObject* c = engine().CreateObject("C", p);
-    c->transform.localPosition = {0, 0, 1};
+    c->transform.SetLocalPosition({0, 0, 1});
     // +Z turned 90 degrees about Y is +X; scaled by 2.
     ExpectNear(c->transform.position(), {12, 0, 0});
     ExpectSameRotation(c->transform.rotation(), p->transform.rotation());
@@ -29,10 +29,10 @@ TEST_F(TransformTest, WorldPlacementIsDerivedThroughParents) {
 
 TEST_F(TransformTest, ReparentingKeepsTheWorldPlacementByDefault) {
     GameObject* a = engine().CreateObject("A");
-    a->transform.localPosition = {1, 2, 3};
+    a->transform.SetLocalPosition({1, 2, 3});
     a->transform.SetEulerAngles({0, 45, 0});
     GameObject* pivot = engine().CreateObject("Pivot");
-    pivot->transform.localPosition = {-5, 0, 7};
+    pivot->transform.SetLocalPosition({-5, 0, 7});
     pivot->transform.SetEulerAngles({0, -30, 10});
     const glm::vec3 pos = a->transform.position();
     const glm::quat rot = a->transform.rotation();
@@ -40,22 +40,22 @@ TEST_F(TransformTest, ReparentingKeepsTheWorldPlacementByDefault) {
     ExpectNear(a->transform.position(), pos);
     ExpectSameRotation(a->transform.rotation(), rot);
     // Moving the parent now moves the child.
-    pivot->transform.localPosition += glm::vec3(0, 1, 0);
+    pivot->transform.SetLocalPosition(pivot->transform.localPosition() + glm::vec3(0, 1, 0));
     ExpectNear(a->transform.position(), pos + glm::vec3(0, 1, 0));
     // Detaching makes it top-level where it stands.
     const glm::vec3 before = a->transform.position();
     a->transform.SetParent(nullptr);
     EXPECT_EQ(a->parent(), nullptr);
-    ExpectNear(a->transform.localPosition, before);
+    ExpectNear(a->transform.localPosition(), before);
 }
 
 TEST_F(TransformTest, ReparentingWithoutKeepingTheWorldKeepsTheLocalPlacement) {
     GameObject* p = engine().CreateObject("P");
-    p->transform.localPosition = {5, 0, 0};
+    p->transform.SetLocalPosition({5, 0, 0});
     GameObject* a = engine().CreateObject("A");
-    a->transform.localPosition = {1, 0, 0};
+    a->transform.SetLocalPosition({1, 0, 0});
     a->SetParent(p, false);
-    ExpectNear(a->transform.localPosition, {1, 0, 0});
+    ExpectNear(a->transform.localPosition(), {1, 0, 0});
     ExpectNear(a->transform.position(), {6, 0, 0});
 }
 

@@ -63,7 +63,7 @@ TEST_F(UiTest, AnchoredRectanglesFollowTheirAnchorsAndScaleWithTheScreen) {
 TEST_F(UiTest, AScaledRectangleGrowsAboutItsPivot) {
     GameObject* corner = engine().Find("Corner");
     const UiRect before = corner->GetComponent<RectTransform>()->ScreenRect();
-    corner->transform.localScale = {1.5f, 0.5f, 0.0f};
+    corner->transform.SetLocalScale({1.5f, 0.5f, 0.0f});
     const UiRect r = corner->GetComponent<RectTransform>()->ScreenRect();
     // The pivot is the top right corner: it stays where it was.
     EXPECT_FLOAT_EQ(r.x + r.w, before.x + before.w);

@@ -23,8 +23,7 @@ protected:
         engine().SetStore(Store::Open(storeFile_ / "store.db",
                                       [this](const std::string& e) { lines.push_back("E " + e); }));
         sdk::Haptics::Install(&haptics_);
-        GameManager& game = GameManager::Instance();
-        game.isVibrate = game.isSound = game.isMusic = true;
+        GameManager::Instance().Reset();  // the run-time state outlives tests: start as a fresh run
     }
     ~FrontendTest() override {
         sdk::Haptics::Install(nullptr);

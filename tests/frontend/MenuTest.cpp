@@ -57,6 +57,10 @@ struct PlayCase {
     int demoPlayed;
     const char* scene;
 };
+// How ctest and failure messages name a case (instead of the bytes of the struct).
+void PrintTo(const PlayCase& c, std::ostream* os) {
+    *os << "DemoPlayed " << c.demoPlayed << " -> " << c.scene;
+}
 class MenuPlay : public MenuTest, public ::testing::WithParamInterface<PlayCase> {};
 
 TEST_P(MenuPlay, PlayLoadsItsSceneSixSecondsLaterAndHoldsTheMenuMeanwhile) {
@@ -84,6 +88,7 @@ struct GuardCase {
     const char* opener;
     const char* opens;  // the object it shows
 };
+void PrintTo(const GuardCase& c, std::ostream* os) { *os << c.opener << " opens " << c.opens; }
 class MenuGuard : public MenuTest, public ::testing::WithParamInterface<GuardCase> {};
 
 // Whatever set the guard, the back key, the exit and policy buttons and the settings button do nothing.

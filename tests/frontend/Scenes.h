@@ -12,11 +12,28 @@ inline std::string PanelObjects() {
       {"name": "SettingPanel", "active": false},
       {"name": "VibrationOff", "components": [{"type": "Image"}]},
       {"name": "SoundOff", "components": [{"type": "Image"}]},
-      {"name": "MusicOff", "components": [{"type": "Image"}]})";
+      {"name": "MusicOff", "components": [{"type": "Image"}]},
+      {"name": "LanguageName", "components": [{"type": "Text"}]},
+      {"name": "ReducedMotionOff", "components": [{"type": "Image"}]},
+      {"name": "HighContrastOff", "components": [{"type": "Image"}]},
+      {"name": "SprintToggleOff", "components": [{"type": "Image"}]},
+      {"name": "TextSizeValue", "components": [{"type": "Text"}]},
+      {"name": "AccessPanel", "active": false},
+      {"name": "ControlsPanel", "active": false, "children": [
+        {"name": "Binding0", "components": [{"type": "Text"}]}, {"name": "Binding1", "components": [{"type": "Text"}]},
+        {"name": "Binding2", "components": [{"type": "Text"}]}, {"name": "Binding3", "components": [{"type": "Text"}]},
+        {"name": "Binding4", "components": [{"type": "Text"}]}, {"name": "Binding5", "components": [{"type": "Text"}]},
+        {"name": "Binding6", "components": [{"type": "Text"}]}]})";
 }
 inline std::string PanelFields() {
     return R"("setting": {"ref": "SettingPanel"}, "btnVibrationOff": {"ref": "VibrationOff"},
-              "btnSoundOff": {"ref": "SoundOff"}, "btnMusicOff": {"ref": "MusicOff"}, "click": {"ref": "Click"})";
+              "btnSoundOff": {"ref": "SoundOff"}, "btnMusicOff": {"ref": "MusicOff"}, "click": {"ref": "Click"},
+              "languageName": {"ref": "LanguageName"}, "reducedMotionOff": {"ref": "ReducedMotionOff"},
+              "highContrastOff": {"ref": "HighContrastOff"}, "sprintToggleOff": {"ref": "SprintToggleOff"},
+              "textSizeValue": {"ref": "TextSizeValue"}, "accessPanel": {"ref": "AccessPanel"},
+              "controlsPanel": {"ref": "ControlsPanel"},
+              "bindingTexts": [{"ref": "Binding0"}, {"ref": "Binding1"}, {"ref": "Binding2"}, {"ref": "Binding3"},
+                               {"ref": "Binding4"}, {"ref": "Binding5"}, {"ref": "Binding6"}])";
 }
 
 // A level-selection screen with the given number of level buttons "L0", "L1", ... each locked by its

@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+
 #include "frontend/LevelSelectionManager.h"
 #include "frontend/MenuScript.h"
+#include "platform/engine/PlayerSettings.h"
+#include "platform/engine/Strings.h"
 #include "platform/engine/Ui.h"
 #include "tests/frontend/FrontendFixture.h"
 #include "tests/frontend/Scenes.h"
@@ -29,6 +34,10 @@ struct StoredSwitches {
     int vibrationAfter, soundAfter, musicAfter;
     bool vibrationOn, soundOn, musicOn;
 };
+// How ctest and failure messages name a case (instead of the bytes of the struct).
+void PrintTo(const StoredSwitches& c, std::ostream* os) {
+    *os << "stored vibration " << c.vibration << ", sound " << c.sound << ", music " << c.music;
+}
 
 class SettingsAtStart : public SettingsTest, public ::testing::WithParamInterface<StoredSwitches> {};
 
@@ -149,6 +158,102 @@ TEST_F(SettingsTest, AnotherMenuDialogLeavesTheSettingsButtonOnlyItsClick) {
     GameManager::Instance().isSound = false;
     menu->BtnSetting();
     EXPECT_EQ(Count("P click"), 1) << "silent with sound off";
+}
+
+}  // namespace
+}  // namespace rh::test
+
+namespace rh::test {
+namespace {
+
+class PlayerSettingsTest : public SettingsTest {
+protected:
+    std::string TextOf(const std::string& name) { return Get<Text>(name)->text; }
+};
+
+// The language button walks the shipped list and back to English; each press is stored, and the next
+// screen (or the next start) shows the stored choice.
+TEST_F(PlayerSettingsTest, TheLanguageButtonWalksTheListAndStoresEachChoice) {
+    ASSERT_TRUE(engine().strings().Load(std::filesystem::path(RAILHOP_SOURCE_DIR) / "content" / "strings").empty());
+    SettingsPanel* panel = Open("Menu");
+    EXPECT_EQ(TextOf("LanguageName"), "English");
+    std::vector<std::string> seen;
+    for (size_t i = 0; i < engine().strings().languages().size(); ++i) {
+        panel->BtnLanguage();
+        seen.push_back(TextOf("LanguageName"));
+        EXPECT_EQ(store().GetInt(Strings::kStoreKey), engine().strings().current().id);
+    }
+    EXPECT_EQ(seen.back(), "English");
+    EXPECT_NE(std::find(seen.begin(), seen.end(), "Русский"), seen.end());
+    panel->BtnLanguage();
+    const std::string chosen = engine().strings().current().name;
+    Open("Levels");
+    EXPECT_EQ(TextOf("LanguageName"), chosen);
+}
+
+TEST_F(PlayerSettingsTest, EachSwitchStoresItsSettingAndShowsItsMark) {
+    struct Switch {
+        const char* mark;
+        void (SettingsPanel::*press)();
+        bool (*read)();
+    };
+    for (const Switch& s : {Switch{"ReducedMotionOff", &SettingsPanel::HandleReducedMotion, &PlayerSettings::ReducedMotion},
+                            Switch{"HighContrastOff", &SettingsPanel::HandleHighContrast, &PlayerSettings::HighContrast},
+                            Switch{"SprintToggleOff", &SettingsPanel::HandleSprintToggle, &PlayerSettings::SprintToggle}}) {
+        SCOPED_TRACE(s.mark);
+        SettingsPanel* panel = Open("Menu");
+        EXPECT_FALSE(s.read());
+        EXPECT_TRUE(MarkShown(s.mark));
+        (panel->*s.press)();
+        EXPECT_TRUE(s.read());
+        EXPECT_FALSE(MarkShown(s.mark));
+        // The other screen starts from what was stored.
+        panel = Open("Levels");
+        EXPECT_FALSE(MarkShown(s.mark));
+        (panel->*s.press)();
+        EXPECT_FALSE(s.read());
+        EXPECT_TRUE(MarkShown(s.mark));
+    }
+}
+
+TEST_F(PlayerSettingsTest, TheTextSizeStepsUpAndWrapsAround) {
+    SettingsPanel* panel = Open("Menu");
+    EXPECT_EQ(TextOf("TextSizeValue"), "100%");
+    std::vector<std::string> steps;
+    for (int i = 0; i < 4; ++i) {
+        panel->HandleTextSize();
+        steps.push_back(TextOf("TextSizeValue"));
+    }
+    EXPECT_EQ(steps, (std::vector<std::string>{"115%", "130%", "150%", "100%"}));
+    store().SetFloat(PlayerSettings::kTextScale, 1.2f);  // between steps: the next one up
+    panel->HandleTextSize();
+    EXPECT_EQ(TextOf("TextSizeValue"), "130%");
+}
+
+TEST_F(PlayerSettingsTest, TheControlsPageWaitsForAPressShowsBindingsAndResets) {
+    SettingsPanel* panel = Open("Menu");
+    panel->BtnSetting();
+    panel->BtnControls();
+    EXPECT_TRUE(Active("ControlsPanel"));
+    EXPECT_EQ(TextOf("Binding4"), "Space / A");
+    panel->BtnRemap(4);
+    EXPECT_EQ(PlayerSettings::PendingRemap(), "space");
+    EXPECT_EQ(TextOf("Binding4"), "Press a key or button");
+    panel->BtnRemap(99);  // no such action: nothing waits
+    EXPECT_EQ(PlayerSettings::PendingRemap(), "");
+    panel->BtnRemap(4);
+    PlayerSettings::SetKeyBinding("space", 113);  // as the window does when the press comes
+    PlayerSettings::CancelRemap();
+    Frames(1);
+    EXPECT_EQ(TextOf("Binding4"), "key 113");
+    panel->BtnResetControls();
+    EXPECT_EQ(TextOf("Binding4"), "Space / A");
+    EXPECT_EQ(store().GetInt("KeyBind.space"), 0);
+    // Closing the settings closes the pages within and stops waiting.
+    panel->BtnRemap(0);
+    panel->BtnCross();
+    EXPECT_FALSE(Active("ControlsPanel"));
+    EXPECT_EQ(PlayerSettings::PendingRemap(), "");
 }
 
 }  // namespace

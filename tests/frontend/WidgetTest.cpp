@@ -4,6 +4,7 @@
 #include "frontend/ScaleEffect.h"
 #include "frontend/ScrollBtnMove.h"
 #include "frontend/UISlideIn.h"
+#include "platform/engine/PlayerSettings.h"
 #include "frontend/rotatingObj.h"
 #include "platform/engine/Ui.h"
 #include "tests/frontend/FrontendFixture.h"
@@ -32,6 +33,10 @@ struct SlideCase {
     glm::vec2 start;     // the offset from the resting place right after it is shown
     float leftAfterOne;  // the share of that offset left after one frame
 };
+// How ctest and failure messages name a case (instead of the bytes of the struct).
+void PrintTo(const SlideCase& c, std::ostream* os) {
+    *os << "type " << static_cast<int>(c.type) << ", smooth " << c.smooth;
+}
 class Slide : public WidgetTest, public ::testing::WithParamInterface<SlideCase> {};
 
 TEST_P(Slide, APanelStartsOneScreenAwayAndClosesInBySmoothStepEachFrame) {
@@ -89,6 +94,9 @@ struct DragCase {
     float pointerX;  // where the drag goes, from a press at x = 200
     float degreesY;  // the resulting turn about Y
 };
+void PrintTo(const DragCase& c, std::ostream* os) {
+    *os << "drag to x " << c.pointerX << ", turn " << c.degreesY;
+}
 class Drag : public WidgetTest, public ::testing::WithParamInterface<DragCase> {};
 
 TEST_P(Drag, TheTurnIsAWholeNumberOfStepsWithHalvesGoingToTheEvenStep) {
@@ -132,7 +140,7 @@ TEST_P(Spin, FromTheIdentityOneFrameTurnsExactlyTwoDegreesAboutY) {
     auto* spin = o->GetComponent<rotatingObj>();
     spin->type().FindOperation(GetParam().first)->call(*spin, {});
     Frames(1);  // the first frame starts it
-    o->transform.localRotation = glm::quat(1, 0, 0, 0);
+    o->transform.SetLocalRotation(glm::quat(1, 0, 0, 0));
     Time::SetTimeScale(0.0f);
     Frames(1);
     const glm::quat want = QuatFromEuler({0, GetParam().second, 0});
@@ -183,17 +191,48 @@ TEST_F(WidgetTest, ThePulseDrivesZTowardsZeroWithXAndYAndComesBack) {
         R"({"name": "Widget", "components": [{"type": "ScaleEffect", "fields": {"scaleX": 1.2, "scaleY": 0.8}}]})");
     Frames(1);
     Seconds(0.25);
-    const glm::vec3 mid = o->transform.localScale;
+    const glm::vec3 mid = o->transform.localScale();
     EXPECT_GT(mid.x, 1.0f);
     EXPECT_LT(mid.y, 1.0f);
     EXPECT_LT(mid.z, 1.0f);
     EXPECT_GT(mid.z, 0.0f);
     Seconds(0.25);
-    EXPECT_NEAR(o->transform.localScale.z, 0.0f, 0.05f);
-    EXPECT_NEAR(o->transform.localScale.x, 1.2f, 0.02f);
+    EXPECT_NEAR(o->transform.localScale().z, 0.0f, 0.05f);
+    EXPECT_NEAR(o->transform.localScale().x, 1.2f, 0.02f);
     Seconds(0.5);
-    EXPECT_NEAR(o->transform.localScale.z, 1.0f, 0.05f);
-    EXPECT_NEAR(o->transform.localScale.y, 1.0f, 0.02f);
+    EXPECT_NEAR(o->transform.localScale().z, 1.0f, 0.05f);
+    EXPECT_NEAR(o->transform.localScale().y, 1.0f, 0.02f);
+}
+
+// Reduced motion: a panel appears where it rests and a pulse never starts; with it off again both move.
+TEST_F(WidgetTest, WithReducedMotionPanelsDoNotSlideAndNothingPulses) {
+    PlayerSettings::SetReducedMotion(true);
+    GameObject* o = Spawn(R"({"name": "Widget", "active": false, "components": [
+        {"type": "RectTransform", "fields": {"anchoredPosition": [30, -40]}},
+        {"type": "UISlideIn", "fields": {"slideType": 2, "smooth": 0.5}},
+        {"type": "ScaleEffect", "fields": {"scaleX": 1.2, "scaleY": 0.8}}]})");
+    auto* rect = o->GetComponent<RectTransform>();
+    o->SetActive(true);
+    EXPECT_EQ(rect->anchoredPosition, glm::vec2(30, -40));
+    Seconds(0.5);
+    EXPECT_EQ(rect->anchoredPosition, glm::vec2(30, -40));
+    EXPECT_EQ(o->transform.localScale(), glm::vec3(1.0f));
+
+    PlayerSettings::SetReducedMotion(false);
+    o->SetActive(false);
+    o->SetActive(true);
+    EXPECT_EQ(rect->anchoredPosition, glm::vec2(30 - 1280, -40));
+}
+
+// The desktop's own wish counts until the player chooses in the settings.
+TEST_F(WidgetTest, ReducedMotionFollowsTheDesktopUntilThePlayerChooses) {
+    PlayerSettings::SetDesktopReducedMotion(true);
+    EXPECT_TRUE(PlayerSettings::ReducedMotion());
+    PlayerSettings::SetReducedMotion(false);
+    EXPECT_FALSE(PlayerSettings::ReducedMotion());
+    PlayerSettings::SetDesktopReducedMotion(false);
+    PlayerSettings::SetReducedMotion(true);
+    EXPECT_TRUE(PlayerSettings::ReducedMotion());
 }
 
 }  // namespace

@@ -56,11 +56,7 @@ LevelTest::LevelTest() {
                                       [this](const std::string& e) { lines.push_back("E " + e); }));
     rh::sdk::Haptics::Install(&haptics);
     // The run-time state outlives scenes (and tests): start each test as a fresh application.
-    GameManager& gm = GameManager::Instance();
-    gm.CurrentLevel = 0;
-    gm.DemoLevel = false;
-    gm.isVibrate = gm.isSound = gm.isMusic = true;
-    gm.gameover = gm.timeover = gm.win = false;
+    GameManager::Instance().Reset();
 }
 
 LevelTest::~LevelTest() {

@@ -141,7 +141,8 @@ TEST_F(LevelObjects, APlatformCarriesThePlayerInPhysicsStepsAndLetsGoWhenLeft) {
     EXPECT_EQ(Character().parent(), &Obj("Platform"));
     EXPECT_EQ(Obj("Platform").GetComponent<rh::Animator>()->updateMode,
               rh::AnimatorUpdateMode::AnimatePhysics);
-    Obj("Platform").transform.localPosition.x += 3.0f;
+    rh::Transform& platform = Obj("Platform").transform;
+    platform.SetLocalPosition(platform.localPosition() + glm::vec3(3.0f, 0.0f, 0.0f));
     EXPECT_NEAR(Character().transform.position().x, 9.0f, 1e-4f);
     deck.OnContactExit(Character());
     EXPECT_EQ(Character().parent(), nullptr);

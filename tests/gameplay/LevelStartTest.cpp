@@ -4,6 +4,7 @@
 #include "platform/engine/Audio.h"
 #include "platform/engine/PlayerPrefs.h"
 #include "state/GameManager.h"
+#include "state/LevelRules.h"
 #include "tests/gameplay/LevelFixture.h"
 
 namespace gameplay_test {
@@ -18,6 +19,8 @@ struct SetUpCase {
     int expectLevel;
     bool pauseButtonShown;
 };
+// How ctest and failure messages name a case (instead of the bytes of the struct).
+void PrintTo(const SetUpCase& c, std::ostream* os) { *os << c.what; }
 
 class LevelSetUp : public LevelTest, public ::testing::WithParamInterface<SetUpCase> {};
 
@@ -66,6 +69,19 @@ TEST(LevelText, IsTheIndexCountedFromOneExceptElevenWhichIsZero) {
     for (auto [level, text] : cases) EXPECT_EQ(LevelText(level), text) << level;
 }
 
+// A stored "LevelNo" from a damaged or older store may name no level: it plays by the regular rules and
+// its win opens nothing.
+TEST(LevelRules, AnIndexOutsideTheGameHasTheRegularRulesAndOpensNothing) {
+    for (int level : {-1, kLevelCount, 1000}) {
+        const LevelRules& r = RulesOf(level);
+        EXPECT_TRUE(r.livesUsed && r.buttonsAtStart && r.buttonsOnResume) << level;
+        EXPECT_FALSE(r.tutorial || r.ownWinPanel || r.ownFailPanel || r.opensNext) << level;
+        EXPECT_EQ(LevelText(level), std::to_string(level + 1));
+    }
+    EXPECT_TRUE(RulesOf(kLastRegularLevel - 1).opensNext);
+    EXPECT_FALSE(RulesOf(kLastRegularLevel).opensNext);
+}
+
 TEST_F(LevelTest, LevelNineHidesTheButtonsAndLivesAndStillActivatesTheAds) {
     store().SetInt("DemoPlayed", 1);
     store().SetInt("LevelNo", 9);
@@ -94,6 +110,7 @@ struct MissingCase {
     int storedLevel;
     int levelsInScene;
 };
+void PrintTo(const MissingCase& c, std::ostream* os) { *os << c.what; }
 
 class MissingLevel : public LevelTest, public ::testing::WithParamInterface<MissingCase> {};
 

@@ -16,6 +16,10 @@ struct ResumeCase {
     float remainingAfterResume;
     bool buttonsBack;
 };
+// How ctest and failure messages name a case (instead of the bytes of the struct).
+void PrintTo(const ResumeCase& c, std::ostream* os) {
+    *os << "level " << c.level << ", " << c.remainingAtPause << " s left at the pause";
+}
 
 class PauseResume : public Navigation, public ::testing::WithParamInterface<ResumeCase> {};
 
@@ -117,6 +121,7 @@ struct LeaveCase {
     bool toMenu;  // else the level selection
     bool internet;
 };
+void PrintTo(const LeaveCase& c, std::ostream* os) { *os << c.what; }
 
 class Leaving : public Navigation, public ::testing::WithParamInterface<LeaveCase> {};
 

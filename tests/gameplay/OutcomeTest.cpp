@@ -55,7 +55,7 @@ TEST_F(Outcome, ThreeFallsCostLivesAndRespawnAndTheFourthFailsWithTimeStopped) {
 // The icon of the life just lost pops and settles, even when the fall stopped time (the last life).
 TEST_F(Outcome, ALostLifesIconPopsAndSettlesInRealTime) {
     PlayLevel(3);
-    auto scale = [&](int i) { return Obj("Lifes").GetChild(i).transform.localScale.x; };
+    auto scale = [&](int i) { return Obj("Lifes").GetChild(i).transform.localScale().x; };
     for (int fall = 0; fall < 4; ++fall) {
         Wander();
         Fall(3);
@@ -123,6 +123,10 @@ struct UnlockCase {
     int openBefore;
     int openAfter;  // stored afterwards; a log line when it grew
 };
+// How ctest and failure messages name a case (instead of the bytes of the struct).
+void PrintTo(const UnlockCase& c, std::ostream* os) {
+    *os << "LevelNo " << c.levelNo << ", LevelOpenCount " << c.openBefore << " -> " << c.openAfter;
+}
 
 class Unlocking : public Outcome, public ::testing::WithParamInterface<UnlockCase> {};
 

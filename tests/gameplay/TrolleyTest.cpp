@@ -44,7 +44,7 @@ protected:
     }
     TrollerChildCollider& boarding() { return *Obj("Trolley").GetComponent<TrollerChildCollider>(); }
     TrollyContoller& ride() { return *Obj("Ride").GetComponent<TrollyContoller>(); }
-    float BodyY() const { return Obj("Body").transform.localPosition.y; }
+    float BodyY() const { return Obj("Body").transform.localPosition().y; }
 };
 
 TEST_F(Trolley, BoardingAttachesPlayerAndCameraAndStartsTheRideAfterAFifthOfASecond) {
@@ -132,6 +132,24 @@ TEST_F(Trolley, ADerailHidesTheHopAndTheRespawnAfterItOffersTheReplay) {
     EXPECT_FALSE(Active("DerailNotice")) << "not while the rider is still falling";
     controller().RespawnCharacter();
     EXPECT_TRUE(Active("DerailNotice"));
+}
+
+// A follower made after the trolley's (another level's trolley, a moving platform) is none of its business:
+// boarding starts the trolley's own follower and a derail stops only that one.
+TEST_F(Trolley, BoardingAndDerailingDriveTheTrolleysOwnFollowerNotTheNewestOne) {
+    auto* later = engine().CreateObject("LaterTrolley")->AddComponent<rh::PathFollower>();
+    later->points = {{50, 0, 0}, {50, 0, 100}};
+    auto* own = Obj("Trolley").GetComponent<rh::PathFollower>();
+    boarding().OnContactEnter(Character());
+    Seconds(0.25);
+    EXPECT_TRUE(own->isMoving());
+    EXPECT_FALSE(later->isMoving());
+    later->StartMoving();
+    ride().Jump(false);
+    ride().JumpStartWayPoint();
+    Frames(1);
+    EXPECT_EQ(Obj("Trolley").GetComponent<rh::PathFollower>(), nullptr);
+    EXPECT_TRUE(later->isMoving());
 }
 
 }  // namespace

@@ -123,6 +123,8 @@ struct BadEntry {
     json entry;
     const char* error;
 };
+// How ctest and failure messages name a case (instead of the bytes of the struct).
+void PrintTo(const BadEntry& c, std::ostream* os) { *os << c.what; }
 
 class LevelEntries : public GameTest, public ::testing::WithParamInterface<BadEntry> {};
 

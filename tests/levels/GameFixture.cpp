@@ -29,8 +29,7 @@ GameTest::GameTest() {
     host_->out = [this](const std::string& line) { lines.push_back(line.substr(line.find(' ') + 1)); };
     game_ = std::make_unique<rh::Game>(*host_);
     // The run-time state lives as long as the process: each test starts it as a fresh start would.
-    GameManager& gm = GameManager::Instance();
-    gm.DemoLevel = gm.gameover = gm.timeover = gm.win = false;
+    GameManager::Instance().Reset();
 }
 
 GameTest::~GameTest() {

@@ -18,6 +18,8 @@ struct BadFile {
     std::function<void(json&)> change;
     const char* error;  // the error after "sample.json: "
 };
+// How ctest and failure messages name a case (instead of the bytes of the struct).
+void PrintTo(const BadFile& c, std::ostream* os) { *os << c.what; }
 
 class LevelFileErrors : public ::testing::TestWithParam<BadFile> {};
 
@@ -75,6 +77,23 @@ TEST(LevelFile, MalformedJsonSaysWhere) {
     const levels::LoadedLevel l = levels::ParseLevel("{\"index\": 2,\n \"title\": }", "x.json", "x");
     EXPECT_FALSE(l.ok);
     EXPECT_EQ(l.error.rfind("x.json: malformed JSON at byte ", 0), 0u) << l.error;
+}
+
+TEST(LevelFile, ANumberBeyondDoubleRangeIsAnErrorThatSaysWhere) {
+    struct Case {
+        std::string text, error;
+    };
+    const Case cases[] = {
+        {"6e660", "x.json: line 1: number 6e660 is beyond range (at byte 0)"},
+        {"{\"index\": 2,\n \"title\": \"a\",\n \"trolley\": {\"speed\": -1e400}}",
+         "x.json: line 3: number -1e400 is beyond range (at byte 50)"},
+        {"[1, 2, 1.5e309", "x.json: line 1: number 1.5e309 is beyond range (at byte 7)"},
+    };
+    for (const Case& c : cases) {
+        const levels::LoadedLevel l = levels::ParseLevel(c.text, "x.json", "x");
+        EXPECT_FALSE(l.ok) << c.text;
+        EXPECT_EQ(l.error, c.error);
+    }
 }
 
 TEST(LevelFile, ReadsWhatItSaysAndFillsTheRest) {

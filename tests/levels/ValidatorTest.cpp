@@ -32,6 +32,8 @@ struct Broken {
     std::function<void(json&)> change;
     const char* problem;  // the whole line the validator writes
 };
+// How ctest and failure messages name a case (instead of the bytes of the struct).
+void PrintTo(const Broken& c, std::ostream* os) { *os << c.rule; }
 
 class ValidatorRules : public ::testing::TestWithParam<Broken> {};
 
@@ -73,6 +75,11 @@ INSTANTIATE_TEST_SUITE_P(
                    l["fallZones"][0] = {{"at", {0, -12, 90}}, {"size", {40, 2, 80}}};
                },
                "sample.json: route[2]: the route crosses a gap at [0, 0, 20.25] with no fall zone under it"},
+        Broken{"no fall zone under the trolley's gap",
+               [](json& l) {
+                   l["fallZones"][0] = {{"at", {0, -12, 30}}, {"size", {40, 2, 80}}};
+               },
+               "sample.json: trolley.gaps: the track's gap at [0, -0.6, 82] has no fall zone under it"},
         Broken{"no fall zone beside the ground", [](json& l) { l["fallZones"][0]["size"][0] = 6; },
                "sample.json: ground[0]: falling off its edge at [-3.8, 0, -0.8] lands in no fall zone"},
         Broken{"fall zone right under the feet", [](json& l) { l["fallZones"][0]["at"][1] = -2.5; },

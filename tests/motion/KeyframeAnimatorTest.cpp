@@ -29,17 +29,17 @@ TEST_F(KeyframeAnimatorTest, ALoopingClipRepeatsAndAOnceClipHoldsItsLastKey) {
     };
     anim->Play("Slide");
     Frames(60);
-    EXPECT_NEAR(o->transform.localPosition.x, 2.0f, 0.01f);
+    EXPECT_NEAR(o->transform.localPosition().x, 2.0f, 0.01f);
     Frames(90);  // 2.5 s: half a second into the second loop
-    EXPECT_NEAR(o->transform.localPosition.x, 1.0f, 0.01f);
+    EXPECT_NEAR(o->transform.localPosition().x, 1.0f, 0.01f);
 
     anim->Play("Drop");
-    EXPECT_FLOAT_EQ(o->transform.localPosition.y, 5.0f);  // played from its start at once
+    EXPECT_FLOAT_EQ(o->transform.localPosition().y, 5.0f);  // played from its start at once
     Frames(30);
-    EXPECT_NEAR(o->transform.localPosition.y, 3.0f, 0.01f);
+    EXPECT_NEAR(o->transform.localPosition().y, 3.0f, 0.01f);
     EXPECT_FALSE(anim->Finished());
     Frames(120);
-    EXPECT_FLOAT_EQ(o->transform.localPosition.y, 1.0f);
+    EXPECT_FLOAT_EQ(o->transform.localPosition().y, 1.0f);
     EXPECT_TRUE(anim->Finished());
 }
 
@@ -75,10 +75,10 @@ TEST_F(KeyframeAnimatorTest, InStepWithPhysicsItMovesOnlyInFixedSteps) {
     Frames(1);
     // At 60 frames a second and 50 steps, some frames have no step: the platform stands still in those.
     int stills = 0;
-    float last = o->transform.localPosition.x;
+    float last = o->transform.localPosition().x;
     for (int i = 0; i < 60; ++i) {
         Frames(1);
-        const float x = o->transform.localPosition.x;
+        const float x = o->transform.localPosition().x;
         if (x == last) ++stills;
         else EXPECT_NEAR(x - last, 0.02f, 1e-4f);  // exactly one fixed step's worth
         last = x;
@@ -97,8 +97,8 @@ TEST_F(KeyframeAnimatorTest, LayersPlayTheirOwnStates) {
     Frames(70);
     EXPECT_EQ(anim->CurrentState(0), "Open");
     EXPECT_EQ(anim->CurrentState(1), "Glow");
-    EXPECT_FLOAT_EQ(o->transform.localPosition.y, 3.0f);
-    EXPECT_FLOAT_EQ(o->transform.localScale.x, 2.0f);
+    EXPECT_FLOAT_EQ(o->transform.localPosition().y, 3.0f);
+    EXPECT_FLOAT_EQ(o->transform.localScale().x, 2.0f);
 }
 
 TEST_F(KeyframeAnimatorTest, ScenesDescribeClipsAndGameCodeFindsItAsAnAnimator) {
@@ -115,7 +115,7 @@ TEST_F(KeyframeAnimatorTest, ScenesDescribeClipsAndGameCodeFindsItAsAnAnimator) 
     EXPECT_EQ(anim->CurrentState(), "Idle");
     CallBinding(Binding{anim, "Play", Value(std::string("Up"))});  // bound by name, as a button would
     Frames(30);
-    EXPECT_NEAR(lift->transform.localPosition.y, 2.0f, 0.1f);  // keys were sorted by time
+    EXPECT_NEAR(lift->transform.localPosition().y, 2.0f, 0.1f);  // keys were sorted by time
 }
 
 TEST_F(KeyframeAnimatorTest, ABadPropertyInASceneNamesThePlace) {

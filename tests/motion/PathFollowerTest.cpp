@@ -16,19 +16,25 @@ std::vector<std::string>& Heard() {
 // Stands in for the ride controller: its operations are what waypoint events call.
 class RideLog : public Component {
 public:
-    void Gap() { Heard().push_back("gap at " + std::to_string(static_cast<int>(std::lround(transform().position().x)))); }
+    void Gap() {
+        Heard().push_back("gap at " +
+                          std::to_string(static_cast<int>(std::lround(transform().position().x))));
+    }
     void Land() { Heard().push_back("land"); }
     void End() {
         Heard().push_back("end");
-        if (stopAtEnd) PathFollower::Current()->Stop();
+        if (stopAtEnd) GetComponent<PathFollower>()->Stop();
     }
     void Derail() {
         Heard().push_back("derail");
-        rh::Destroy(PathFollower::Current());  // no Stop: removal alone ends the movement
+        rh::Destroy(GetComponent<PathFollower>());  // no Stop: removal alone ends the movement
     }
     bool stopAtEnd = false;
     static void Bind(Binder<RideLog>& b) {
-        b.Op("Gap", &RideLog::Gap).Op("Land", &RideLog::Land).Op("End", &RideLog::End).Op("Derail", &RideLog::Derail);
+        b.Op("Gap", &RideLog::Gap)
+            .Op("Land", &RideLog::Land)
+            .Op("End", &RideLog::End)
+            .Op("Derail", &RideLog::Derail);
     }
 };
 RH_REGISTER(RideLog);
@@ -83,7 +89,9 @@ TEST_F(PathFollowerTest, MovesAtAConstantSpeedAlongACurveThroughItsPoints) {
     for (float s : steps) EXPECT_NEAR(s, 6.0f / 60.0f, 0.004f);
     // The curve goes through every waypoint.
     for (int i = 0; i < 4; ++i)
-        EXPECT_LT(glm::length(f->spline().PointAt(f->spline().WaypointDistance(i)) - f->points[static_cast<size_t>(i)]), 1e-4f);
+        EXPECT_LT(glm::length(f->spline().PointAt(f->spline().WaypointDistance(i)) -
+                              f->points[static_cast<size_t>(i)]),
+                  1e-4f);
     EXPECT_GT(f->spline().Length(), 30.0f);
 }
 
@@ -111,18 +119,6 @@ TEST_F(PathFollowerTest, StopHaltsAndStartGoesBackToThePathsStart) {
     EXPECT_FLOAT_EQ(cart->transform.position().x, 0.0f);
     Frames(1);
     EXPECT_EQ(Heard(), (std::vector<std::string>{"land", "land"}));
-}
-
-TEST_F(PathFollowerTest, TheNewestFollowerIsCurrent) {
-    GameObject* a = engine().CreateObject("A");
-    auto* fa = a->AddComponent<PathFollower>();
-    EXPECT_EQ(PathFollower::Current(), fa);
-    GameObject* b = engine().CreateObject("B");
-    auto* fb = b->AddComponent<PathFollower>();
-    EXPECT_EQ(PathFollower::Current(), fb);
-    Destroy(b);
-    Frames(1);
-    EXPECT_EQ(PathFollower::Current(), nullptr);  // a destroyed follower reads as none
 }
 
 TEST_F(PathFollowerTest, RemovingTheFollowerFromAnEventEndsAllMovement) {

@@ -12,10 +12,10 @@ class TweenTest : public EngineTest {
 protected:
     GameObject* Thing(glm::vec3 at = glm::vec3(0.0f)) {
         GameObject* o = engine().CreateObject("Thing");
-        o->transform.localPosition = at;
+        o->transform.SetLocalPosition(at);
         return o;
     }
-    float Y(GameObject* o) const { return o->transform.localPosition.y; }
+    float Y(GameObject* o) const { return o->transform.localPosition().y; }
 };
 
 TEST_F(TweenTest, AHopRisesFiveHundredInOneSecondAndComesBackInTheNext) {
@@ -36,8 +36,8 @@ TEST_F(TweenTest, AHopRisesFiveHundredInOneSecondAndComesBackInTheNext) {
     EXPECT_FLOAT_EQ(Y(body), 7.0f);
     EXPECT_EQ(landings, 1);
     EXPECT_EQ(rises, 1);
-    EXPECT_EQ(body->transform.localPosition.x, 2.0f);
-    EXPECT_EQ(body->transform.localPosition.z, 3.0f);
+    EXPECT_EQ(body->transform.localPosition().x, 2.0f);
+    EXPECT_EQ(body->transform.localPosition().z, 3.0f);
     EXPECT_EQ(tween::ActiveCount(), 0);
 }
 
@@ -45,10 +45,10 @@ TEST_F(TweenTest, OneAxisLeavesTheOthersFreeForOtherMovers) {
     GameObject* o = Thing();
     tween::LocalMoveY(o->transform, 10.0f, 1.0f);
     for (int i = 0; i < 60; ++i) {
-        o->transform.localPosition.x += 0.1f;  // something else moves it sideways meanwhile
+        o->transform.Translate({0.1f, 0, 0});  // something else moves it sideways meanwhile
         Frames(1);
     }
-    EXPECT_NEAR(o->transform.localPosition.x, 6.0f, 1e-3f);
+    EXPECT_NEAR(o->transform.localPosition().x, 6.0f, 1e-3f);
     EXPECT_FLOAT_EQ(Y(o), 10.0f);
 }
 
@@ -69,28 +69,28 @@ TEST_F(TweenTest, EasingsShapeTheWayButAllArriveAtTheEnd) {
     GameObject* o = Thing();
     tween::LocalMoveX(o->transform, 100.0f, 1.0f);
     Frames(30);
-    EXPECT_NEAR(o->transform.localPosition.x, 75.0f, 0.5f);
+    EXPECT_NEAR(o->transform.localPosition().x, 75.0f, 0.5f);
 }
 
 TEST_F(TweenTest, YoyoLoopsRunEverySecondPassBackToTheStart) {
     GameObject* o = Thing();
-    o->transform.localScale = glm::vec3(1.0f);
+    o->transform.SetLocalScale(glm::vec3(1.0f));
     bool done = false;
     tween::Scale(o->transform, glm::vec3(1.2f, 1.4f, 0.0f), 0.5f)
         .SetEase(Ease::Linear)
         .SetLoops(3, LoopType::Yoyo)
         .OnComplete([&] { done = true; });
     Frames(30);  // end of pass 1: at the target
-    EXPECT_NEAR(o->transform.localScale.y, 1.4f, 1e-4f);
-    EXPECT_NEAR(o->transform.localScale.z, 0.0f, 1e-4f);
+    EXPECT_NEAR(o->transform.localScale().y, 1.4f, 1e-4f);
+    EXPECT_NEAR(o->transform.localScale().z, 0.0f, 1e-4f);
     Frames(15);  // halfway back
-    EXPECT_NEAR(o->transform.localScale.y, 1.2f, 1e-3f);
+    EXPECT_NEAR(o->transform.localScale().y, 1.2f, 1e-3f);
     Frames(15);
-    EXPECT_NEAR(o->transform.localScale.y, 1.0f, 1e-3f);
+    EXPECT_NEAR(o->transform.localScale().y, 1.0f, 1e-3f);
     EXPECT_FALSE(done);
     Frames(30);  // the third pass ends on the target
     EXPECT_TRUE(done);
-    EXPECT_FLOAT_EQ(o->transform.localScale.y, 1.4f);
+    EXPECT_FLOAT_EQ(o->transform.localScale().y, 1.4f);
 }
 
 TEST_F(TweenTest, EndlessLoopsNeverCompleteAndRestartJumpsBack) {
@@ -178,8 +178,8 @@ TEST_F(TweenTest, SnappingRoundsToWholeNumbersOnlyWhenAsked) {
     tween::LocalMoveX(a->transform, 10.0f, 1.0f).SetEase(Ease::Linear).SetSnapping(true);
     tween::LocalMoveX(b->transform, 10.0f, 1.0f).SetEase(Ease::Linear);
     Frames(7);
-    EXPECT_EQ(a->transform.localPosition.x, std::round(a->transform.localPosition.x));
-    EXPECT_NE(b->transform.localPosition.x, std::round(b->transform.localPosition.x));
+    EXPECT_EQ(a->transform.localPosition().x, std::round(a->transform.localPosition().x));
+    EXPECT_NE(b->transform.localPosition().x, std::round(b->transform.localPosition().x));
 }
 
 }  // namespace

@@ -60,8 +60,8 @@ TEST_F(Body2DTest, WithoutARectangleItMovesTheLocalPosition) {
     auto* b = o->AddComponent<Rigidbody2D>();
     b->velocity = {0, 50};
     Frames(60);
-    EXPECT_NEAR(o->transform.localPosition.y, 50.0f, 1.5f);
-    EXPECT_FLOAT_EQ(o->transform.localPosition.z, 0.0f);
+    EXPECT_NEAR(o->transform.localPosition().y, 50.0f, 1.5f);
+    EXPECT_FLOAT_EQ(o->transform.localPosition().z, 0.0f);
 }
 
 }  // namespace

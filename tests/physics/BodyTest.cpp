@@ -41,7 +41,7 @@ TEST_F(BodyTest, AKinematicBodyFollowsItsObjectAndPushesDynamicBodies) {
     GameObject* crate = Solid("Crate", {0, 0.5f, 0}, {1, 1, 1});
     crate->AddComponent<Rigidbody>();
     for (int i = 0; i < 120; ++i) {
-        pusher->transform.localPosition.x += 0.05f;  // 3 units a second, moved by the game
+        pusher->transform.Translate({0.05f, 0, 0});  // 3 units a second, moved by the game
         Frames(1);
     }
     EXPECT_NEAR(pusher->transform.position().x, 3.0f, 1e-4f);
@@ -67,7 +67,7 @@ TEST_F(BodyTest, ASolidChildMovedInsideItsBodyCarriesItsShape) {
     GameObject* ball = Ball("Ball", {0, 3, 0}, 0.25f);
     ball->GetComponent<Rigidbody>()->useGravity = false;
     Seconds(0.1);
-    body->transform.localPosition.y = 3.0f;  // the body hops up into the ball
+    body->transform.SetLocalPosition(body->transform.localPosition() * glm::vec3(1, 0, 1) + glm::vec3(0, 3.0f, 0));  // the body hops up into the ball
     Seconds(0.5);
     EXPECT_GT(glm::length(ball->transform.position() - glm::vec3(0, 3, 0)), 0.2f);
 }

@@ -5,9 +5,15 @@
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Input.h"
 #include "platform/engine/Rendering.h"
+#include <unistd.h>
+
+#include <filesystem>
+
 #include "platform/physics/CharacterBody.h"
 #include "platform/physics/CharacterCamera.h"
 #include "platform/physics/CharacterInput.h"
+#include "platform/engine/PlayerSettings.h"
+#include "platform/engine/Store.h"
 #include "tests/physics/PhysicsFixture.h"
 
 namespace rh::test {
@@ -75,6 +81,10 @@ struct Gap {
     bool lands;
     float rise = 0.0f;  // how much higher the far side stands
 };
+// How ctest and failure messages name a case (instead of the bytes of the struct).
+void PrintTo(const Gap& c, std::ostream* os) {
+    *os << "width " << c.width << (c.sprint ? ", sprint" : ", walk");
+}
 class GapJump : public CharacterTest, public ::testing::WithParamInterface<Gap> {};
 
 TEST_P(GapJump, RunsAcrossAPlatformAndJumpsTheGap) {
@@ -162,7 +172,7 @@ TEST_F(CharacterTest, RidesAPlatformThatLiftsIt) {
     Place({0, 0.2f, 0});
     Seconds(0.5);
     for (int i = 0; i < 60; ++i) {
-        lift->transform.localPosition.y += 1.0f / 60.0f;  // one unit a second
+        lift->transform.Translate({0, 1.0f / 60.0f, 0});  // one unit a second
         Frames(1);
     }
     Seconds(0.2);
@@ -177,7 +187,7 @@ TEST_F(CharacterTest, IsCarriedByAPlatformItIsParentedToAndLeftWhereItStandsWhen
     Seconds(0.5);
     player->transform.SetParent(&platform->transform);
     for (int i = 0; i < 120; ++i) {
-        platform->transform.localPosition.x += 3.0f / 120.0f;  // three units over two seconds
+        platform->transform.Translate({3.0f / 120.0f, 0, 0});  // three units over two seconds
         Frames(1);
     }
     Seconds(0.2);
@@ -189,7 +199,7 @@ TEST_F(CharacterTest, IsCarriedByAPlatformItIsParentedToAndLeftWhereItStandsWhen
     const glm::vec3 left = At();
     EXPECT_NEAR(left.x, 3.0f, 0.02f);  // detaching keeps the world placement
     for (int i = 0; i < 30; ++i) {
-        platform->transform.localPosition.x += 0.5f / 30.0f;  // still under the feet, but no longer carrying
+        platform->transform.Translate({0.5f / 30.0f, 0, 0});  // still under the feet, but no longer carrying
         Frames(1);
     }
     Seconds(0.2);
@@ -329,4 +339,43 @@ TEST_F(CharacterSceneTest, ASceneAssemblesTheCharacterFromItsParts) {
 }
 
 }  // namespace
+// Sprint as a toggle (the player's setting): a press of the button or of Shift switches sprinting on or
+// off and letting go changes nothing; as a hold, letting go stops it.
+TEST_F(CharacterTest, SprintTogglesOnEachPressWhenThePlayerAsksForIt) {
+    const auto dir = std::filesystem::temp_directory_path() / ("rh-sprint-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    engine().SetStore(Store::Open(Store::FileIn(dir), [](const std::string& e) { ADD_FAILURE() << e; }));
+    Solid("Ground", {0, -0.5f, 0}, {40, 1, 40});
+    Place({0, 0, 0});
+    Stick(0, 1);
+    auto speed = [&] {
+        Frames(1);
+        return glm::length(controls->DesiredVelocity());
+    };
+    const float run = speed();
+    controls->SprintDown();
+    const float sprint = speed();
+    ASSERT_GT(sprint, run);
+    controls->SprintUp();
+    EXPECT_FLOAT_EQ(speed(), run) << "held: letting go stops";
+
+    PlayerSettings::SetSprintToggle(true);
+    controls->SprintDown();
+    controls->SprintUp();
+    EXPECT_FLOAT_EQ(speed(), sprint) << "toggled: still sprinting after letting go";
+    controls->SprintDown();
+    controls->SprintUp();
+    EXPECT_FLOAT_EQ(speed(), run);
+    engine().input().SetKey("shift", true);
+    EXPECT_FLOAT_EQ(speed(), sprint);
+    EXPECT_FLOAT_EQ(speed(), sprint) << "a held key toggles once";
+    engine().input().SetKey("shift", false);
+    EXPECT_FLOAT_EQ(speed(), sprint);
+    engine().input().SetKey("shift", true);
+    EXPECT_FLOAT_EQ(speed(), run);
+    engine().input().SetKey("shift", false);
+    engine().SetStore(nullptr);
+    std::filesystem::remove_all(dir);
+}
+
 }  // namespace rh::test

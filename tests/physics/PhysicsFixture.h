@@ -32,7 +32,7 @@ protected:
     template <class C = BoxCollider>
     GameObject* Solid(const std::string& name, glm::vec3 position, glm::vec3 size, GameObject* parent = nullptr) {
         GameObject* o = engine().CreateObject(name, parent);
-        o->transform.localPosition = position;
+        o->transform.SetLocalPosition(position);
         auto* c = o->AddComponent<C>();
         c->size = size;
         return o;
@@ -45,7 +45,7 @@ protected:
     }
     GameObject* Ball(const std::string& name, glm::vec3 position, float radius = 0.5f) {
         GameObject* o = engine().CreateObject(name);
-        o->transform.localPosition = position;
+        o->transform.SetLocalPosition(position);
         o->AddComponent<SphereCollider>()->radius = radius;
         o->AddComponent<Rigidbody>();
         o->AddComponent<ContactLog>();

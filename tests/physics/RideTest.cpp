@@ -28,7 +28,7 @@ protected:
         capsule->center = {0, 0.9f, 0};
         player->AddComponent<CharacterBody>();
         player->AddComponent<ContactLog>();
-        player->transform.localPosition = {0, 1.2f, 0};
+        player->transform.SetLocalPosition({0, 1.2f, 0});
     }
     glm::vec3 PlayerAt() const { return player->transform.position(); }
 

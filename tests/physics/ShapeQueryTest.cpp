@@ -80,6 +80,8 @@ struct BoxPair {
     glm::vec3 turnA, turnB;  // Euler degrees
     bool touching;
 };
+// How ctest and failure messages name a case (instead of the bytes of the struct).
+void PrintTo(const BoxPair& c, std::ostream* os) { *os << c.name; }
 
 class BoxPairs : public ::testing::TestWithParam<BoxPair> {};
 
@@ -109,6 +111,7 @@ struct SweepCase {
     glm::vec3 from, motion;
     bool hits;
 };
+void PrintTo(const SweepCase& c, std::ostream* os) { *os << c.name; }
 
 class Sweeps : public ::testing::TestWithParam<SweepCase> {};
 

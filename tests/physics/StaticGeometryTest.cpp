@@ -16,6 +16,8 @@ struct Change {
     float rayX;
     float top;  // the height a ray straight down at rayX meets, or NAN for none
 };
+// How ctest and failure messages name a case (instead of the bytes of the struct).
+void PrintTo(const Change& c, std::ostream* os) { *os << c.name; }
 
 class StaticGeometry : public PhysicsTest, public ::testing::WithParamInterface<Change> {};
 
@@ -48,35 +50,35 @@ TEST_P(StaticGeometry, FollowsTheChange) {
 INSTANTIATE_TEST_SUITE_P(Changes, StaticGeometry,
                          ::testing::Values(Change{"GrandparentMoved",
                                                   [](auto&, auto&, auto& g, auto&) {
-                                                      g.transform.localPosition.y = 2;
+                                                      g.transform.Translate({0, 2, 0});
                                                   },
                                                   1.5f, 2.5f},
                                            Change{"ParentScaled",
                                                   [](auto&, auto& p, auto&, auto&) {
-                                                      p.transform.localScale = {1, 3, 1};
+                                                      p.transform.SetLocalScale({1, 3, 1});
                                                   },
                                                   1.5f, 1.5f},
                                            Change{"ParentTurnedOnEnd",
                                                   [](auto&, auto& p, auto&, auto&) {
-                                                      p.transform.localRotation = QuatFromEuler({0, 0, 90});
+                                                      p.transform.SetLocalRotation(QuatFromEuler({0, 0, 90}));
                                                   },
                                                   1.5f, NAN},
                                            Change{"ParentTurnedOnEndSeenFromAbove",
                                                   [](auto&, auto& p, auto&, auto&) {
-                                                      p.transform.localRotation = QuatFromEuler({0, 0, 90});
+                                                      p.transform.SetLocalRotation(QuatFromEuler({0, 0, 90}));
                                                   },
                                                   0.0f, 2.0f},
                                            Change{"MovedUnderAnotherParent",
                                                   [](auto& b, auto&, auto&, auto& e) {
                                                       GameObject* shelf = e.CreateObject("Shelf");
-                                                      shelf->transform.localPosition = {0, 5, 0};
+                                                      shelf->transform.SetLocalPosition({0, 5, 0});
                                                       b.SetParent(shelf, false);
                                                   },
                                                   1.5f, 5.5f},
                                            Change{"LevelPutUnderARaisedRoot",
                                                   [](auto&, auto&, auto& g, auto& e) {
                                                       GameObject* root = e.CreateObject("Root");
-                                                      root->transform.localPosition = {0, 1, 0};
+                                                      root->transform.SetLocalPosition({0, 1, 0});
                                                       g.SetParent(root, false);
                                                   },
                                                   1.5f, 1.5f},
@@ -84,7 +86,7 @@ INSTANTIATE_TEST_SUITE_P(Changes, StaticGeometry,
                                                   [](auto& b, auto&, auto& g, auto& e) {
                                                       b.SetParent(nullptr, true);
                                                       e.Destroy(&g);
-                                                      b.transform.localPosition.y = 1;
+                                                      b.transform.Translate({0, 1, 0});
                                                   },
                                                   1.5f, 1.5f},
                                            Change{"ColliderResized",
@@ -104,7 +106,7 @@ TEST_F(PhysicsTest, EveryBoxUnderAMovedParentFollowsIt) {
     GameObject* group = engine().CreateObject("Group", level);
     for (int i = 0; i < 3; ++i) Solid("Box", {0, 0, 3.0f * i}, {1, 1, 1}, group);
     Seconds(0.5);
-    level->transform.localPosition.y = 2;
+    level->transform.Translate({0, 2, 0});
     Seconds(0.05);
     for (int i = 0; i < 3; ++i) {
         RaycastHit hit;
@@ -126,7 +128,7 @@ TEST_F(PhysicsTest, RaysNameTheRightBoxAsOthersAreSwitchedOffAndOn) {
     EXPECT_EQ((std::vector<std::string>{below(0), below(1), below(2), below(3), below(4)}),
               (std::vector<std::string>{"", "", "B2", "B3", ""}));
     boxes[1]->GetComponent<Collider>()->SetEnabled(true);
-    boxes[3]->transform.localPosition.z = 5;  // moved after the shuffle
+    boxes[3]->transform.Translate({0, 0, 5});  // moved after the shuffle
     Seconds(0.05);
     EXPECT_EQ((std::vector<std::string>{below(0), below(1), below(2), below(3), below(4)}),
               (std::vector<std::string>{"", "B1", "B2", "", ""}));

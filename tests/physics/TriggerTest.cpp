@@ -118,10 +118,10 @@ TEST_F(TriggerTest, ATriggerMovedThroughItsParentFollows) {
     post->AddComponent<ContactLog>();
     Seconds(0.2);
     EXPECT_TRUE(Contacts().empty());
-    mover->transform.localPosition.x = 5;
+    mover->transform.Translate({5, 0, 0});
     Seconds(0.1);
     EXPECT_EQ(Contacts(), (Log{"Zone enter Post", "Post enter Zone"}));
-    mover->transform.localPosition.x = 0;
+    mover->transform.Translate({-5, 0, 0});
     Seconds(0.1);
     EXPECT_EQ(Contacts().size(), 4u);
     EXPECT_EQ(Contacts()[2], "Zone exit Post");
@@ -149,6 +149,48 @@ TEST_F(TriggerTest, TwoTriggersMeetingReportOneContact) {
     Seconds(0.2);
     EXPECT_EQ(Contacts(), (Log{"Gate enter Cart", "Cart enter Gate"}));
 }
+
+}  // namespace
+}  // namespace rh::test
+
+namespace rh::test {
+namespace {
+
+// Rides what it enters and lets go of what it leaves, as a moving platform's rider does: it takes
+// the leave of the old platform before the enter of the new one to stay on the new one.
+class Rider : public Component {
+public:
+    void OnTriggerEnter(Collider& other) override { gameObject().SetParent(&other.gameObject()); }
+    void OnTriggerExit(Collider&) override { gameObject().SetParent(nullptr); }
+    static void Bind(Binder<Rider>&) {}
+};
+RH_REGISTER(Rider);
+
+// From one pad into the next within one step, with the pads made in either order: the order of
+// creation must not put the new pad's enter before the old pad's leave.
+class HopBetweenPads : public PhysicsTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(HopBetweenPads, TheLeaveComesBeforeTheEnter) {
+    const bool newPadFirst = GetParam();
+    GameObject *from = nullptr, *to = nullptr;
+    if (newPadFirst) to = Trigger("To", {6, 0, 0}, {3, 3, 3});
+    from = Trigger("From", {0, 0, 0}, {3, 3, 3});
+    if (!newPadFirst) to = Trigger("To", {6, 0, 0}, {3, 3, 3});
+    GameObject* rider = Solid("Rider", {0, 0, 0}, {0.5f, 0.5f, 0.5f});
+    rider->AddComponent<Rigidbody>()->isKinematic = true;
+    rider->AddComponent<Rider>();
+    Frames(3);
+    ASSERT_EQ(rider->parent(), from);
+    Contacts().clear();
+
+    rider->transform.SetPosition({6, 0, 0});  // between two steps: out of one pad and into the other
+    Frames(3);
+    EXPECT_EQ(Contacts(), (Log{"From exit Rider", "To enter Rider"}));
+    EXPECT_EQ(rider->parent(), to) << "the rider was dropped from the pad it moved onto";
+}
+
+INSTANTIATE_TEST_SUITE_P(EitherOrder, HopBetweenPads, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "NewPadMadeFirst" : "OldPadMadeFirst"; });
 
 }  // namespace
 }  // namespace rh::test

@@ -267,7 +267,7 @@ TEST(ConsentSettings, FileSetsTheStandInUpAndNamesBadLines) {
                                                      "latency soon\n";
     ConsentSdk sdk(host);
     EXPECT_EQ(sdk.TestDeviceHashedId(), "0123456789ABCDEF0123456789ABCDEF");
-    EXPECT_TRUE(host.HasLine("E consent.cfg:7: consent latency: expected seconds, got 'soon'"));
+    EXPECT_TRUE(host.HasLine("E consent.cfg:7: consent latency: expected seconds from 0 to 60, got 'soon'"));
 
     bool answered = false;
     ConsentInformation::Update(Request(DebugGeography::Disabled), [&](auto) { answered = true; });

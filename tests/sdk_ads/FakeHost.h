@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/sdk/SdkHost.h"
+#include "platform/engine/SdkHost.h"
 #include "platform/sdk/consent/SdkCommands.h"
 
 namespace rh::sdk::test {

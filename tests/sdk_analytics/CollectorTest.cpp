@@ -2,10 +2,12 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <thread>
@@ -20,6 +22,7 @@
 #include "tools/collector/CollectorStore.h"
 #include "tools/collector/FunnelReport.h"
 #include "tools/collector/RemoteConfigFile.h"
+#include <sqlite3.h>
 
 namespace rh::collector {
 namespace {
@@ -134,6 +137,132 @@ TEST_F(RunningCollector, MalformedBatchIsRefusedAndInvalidEventsAreSkipped) {
     EXPECT_EQ(nlohmann::json::parse(answer->body), (nlohmann::json{{"accepted", 2}, {"duplicates", 0}, {"invalid", 4}}));
 }
 
+// JSON texts may carry NUL characters; ids and names that differ only after one stay apart.
+TEST(CollectorStore, KeepsTextsWithNulWhole) {
+    TempDir dir;
+    std::string error;
+    auto store = CollectorStore::Open(dir.Path() / "c.sqlite", error);
+    ASSERT_TRUE(store) << error;
+    const std::string batch = Batch({Custom(R"(same\u0000A)", R"(Tap\u0000One)"),
+                                     Custom(R"(same\u0000B)", R"(Tap\u0000Two)")});
+    BatchResult result;
+    ASSERT_EQ(store->StoreBatch(batch, result, error), StoreStatus::Stored) << error;
+    EXPECT_EQ(result.accepted, 2);
+    EXPECT_EQ(result.duplicates, 0);
+    EXPECT_EQ(store->EventCount(), 2);
+
+    FunnelReport report;
+    ASSERT_TRUE(FunnelReport::Build(dir.Path() / "c.sqlite", report, error)) << error;
+    ASSERT_EQ(report.others.size(), 2u);
+    EXPECT_EQ(report.others[0].name, std::string("Tap\0One", 7));
+    EXPECT_EQ(report.others[1].name, std::string("Tap\0Two", 7));
+}
+
+// The 500-event cap holds for every sender: a bigger signed batch is refused whole with 413, so it never
+// holds the store; 500 exactly is taken.
+TEST_F(RunningCollector, RefusesBatchesOverTheCapWhole) {
+    for (const int size : {500, 501, 20000}) {
+        std::vector<std::string> events;
+        for (int i = 0; i < size; ++i) events.push_back(Custom(std::to_string(size) + "-" + std::to_string(i), "x"));
+        const std::string batch = Batch(events);
+        const auto answer = Send(sdk::wire::kEventsPath, batch, sdk::SignBody(kKey, batch));
+        ASSERT_TRUE(answer) << size;
+        EXPECT_EQ(answer->status, size <= 500 ? 200 : 413) << size;
+    }
+    EXPECT_EQ(store->EventCount(), 500);
+}
+
+// A store that cannot write is the collector's fault, not the batch's: 503 and nothing half stored, and the
+// same batch is taken whole once the store is free again.
+TEST(CollectorService, AnswersAStoreFailureWith503AndStoresNothing) {
+    TempDir dir;
+    const std::string file = (dir.Path() / "c.sqlite").string();
+    std::string error;
+    auto store = OpenSqliteStore(file, false, error, 50);
+    ASSERT_TRUE(store) << error;
+    RemoteConfigFile config{"", [](std::string_view) {}};
+    std::vector<std::string> log;
+    CollectorService service{*store, config, kKey, [&](std::string_view line) { log.emplace_back(line); }};
+
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    const std::string batch = Batch({Custom("e1", "a"), Custom("e2", "b")});
+    const std::string init = R"({"user":"u1","session":"s1"})";
+    EXPECT_EQ(service.Events(batch, sdk::SignBody(kKey, batch)).status, 503);
+    EXPECT_EQ(service.Init(init, sdk::SignBody(kKey, init)).status, 503);
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    EXPECT_EQ(store->EventCount(), 0);
+
+    const Reply again = service.Events(batch, sdk::SignBody(kKey, batch));
+    EXPECT_EQ(again.status, 200);
+    EXPECT_EQ(store->EventCount(), 2);
+}
+
+// Files that hold players' events or the signing key are their owner's only: the collector's database and
+// its journal, the game's queue, and a key made by keygen (which never overwrites one).
+TEST(PrivateFiles, DatabasesAndKeysAreReadableByTheirOwnerOnly) {
+    TempDir dir;
+    const auto mode = [](const std::filesystem::path& file) {
+        struct stat info{};
+        EXPECT_EQ(::stat(file.c_str(), &info), 0) << file;
+        return info.st_mode & 0777;
+    };
+    const mode_t saved = ::umask(022);
+    {
+        std::string error;
+        auto store = CollectorStore::Open((dir.Path() / "c.sqlite").string(), error);
+        ASSERT_TRUE(store) << error;
+        const std::string batch = Batch({Custom("e1", "a")});
+        BatchResult result;
+        ASSERT_EQ(store->StoreBatch(batch, result, error), StoreStatus::Stored) << error;
+        EXPECT_EQ(mode(dir.Path() / "c.sqlite"), 0600u);
+        EXPECT_EQ(mode(dir.Path() / "c.sqlite-wal"), 0600u);
+
+        sdk::testing::FakeHost host(dir.Path() / "game");
+        sdk::AnalyticsSdk game(host, sdk::AnalyticsSettings{});
+        game.CustomEvent("Play_Pressed");
+        EXPECT_EQ(mode(dir.Path() / "game" / "analytics.sqlite"), 0600u);
+    }
+    const std::string key = (dir.Path() / "made.key").string();
+    const std::string keygen = std::string(COLLECTOR_PATH) + " keygen --key-file " + key + " >/dev/null 2>&1";
+    EXPECT_EQ(std::system(keygen.c_str()), 0);
+    EXPECT_EQ(mode(key), 0600u);
+    std::ifstream made(key);
+    std::string text;
+    std::getline(made, text);
+    EXPECT_EQ(text.size(), 64u);
+    EXPECT_NE(std::system(keygen.c_str()), 0) << "an existing key file is left alone";
+    ::umask(saved);
+}
+
+// A flood of bad requests writes one line per 10 s, with a count of the rest.
+TEST(CollectorService, RefusedRequestsAreLoggedAtMostOncePerWindowWithACount) {
+    TempDir dir;
+    std::string error;
+    auto store = CollectorStore::Open((dir.Path() / "c.sqlite").string(), error);
+    ASSERT_TRUE(store) << error;
+    RemoteConfigFile config{"", [](std::string_view) {}};
+    std::vector<std::string> log;
+    auto now = RefusalLog::Clock::time_point{} + std::chrono::hours(1);
+    {
+        CollectorService service{*store, config, kKey, [&](std::string_view line) { log.emplace_back(line); }, false,
+                                 [&] { return now; }};
+        for (int i = 0; i < 1000; ++i) EXPECT_EQ(service.Events("{}", i % 2 ? "" : "sha256=00").status, 401);
+        EXPECT_EQ(log, (std::vector<std::string>{"batch refused: bad signature"}));
+
+        now += std::chrono::seconds(11);
+        EXPECT_EQ(service.Init("{}", "").status, 401);
+        ASSERT_EQ(log.size(), 3u);
+        EXPECT_EQ(log[1], "999 more requests refused in 10 s, the last: batch refused: unsigned");
+        EXPECT_EQ(log[2], "init refused: unsigned");
+        EXPECT_EQ(service.Config("{}", "").status, 401);
+    }
+    ASSERT_EQ(log.size(), 4u) << "what is still counted is written when the service ends";
+    EXPECT_EQ(log[3], "1 more request refused in 10 s, the last: configuration request refused: unsigned");
+}
+
 class ConfigFile : public ::testing::Test {
 protected:
     TempDir dir;
@@ -193,7 +322,7 @@ TEST(FunnelReport, GroupsTheGamesEvents) {
         Custom("16", "Play_Pressed"),
         Custom("17", "Game_Quit"),
     });
-    ASSERT_TRUE(store->StoreBatch(batch, result, error)) << error;
+    ASSERT_EQ(store->StoreBatch(batch, result, error), StoreStatus::Stored) << error;
     ASSERT_EQ(result.accepted, 18);
 
     FunnelReport report;

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/sdk/SdkHost.h"
+#include "platform/engine/SdkHost.h"
 
 namespace rh::sdk::testing {
 

@@ -169,6 +169,71 @@ TEST_F(CollectorSdk, RefusedBatchIsDroppedWithAnErrorLine) {
     ASSERT_TRUE(AllDelivered(2));
 }
 
+// A batch is dropped only when the collector says the batch itself is bad; its own faults, a key or clock
+// problem, a time-out or a request to slow down keep the batch for a later try.
+TEST_F(CollectorSdk, KeepsBatchesOnServerAndKeyFaultsAndDropsOnlyBadOnes) {
+    auto settings = testing::CollectorSettings(collector.Url(), collector.Key());
+    settings.retryInitial = 0.01;
+    settings.retryMax = 0.02;
+    sdk = Make(settings);
+    StartUp();
+    int next = 0;
+    for (const int status : {500, 502, 503, 401, 403, 404, 408, 429, 400, 413, 422}) {
+        const bool drops = status == 400 || status == 413 || status == 422;
+        const std::int64_t before = collector.EventCount();
+        collector.AnswerNextBatches(status, 2);
+        Record(next, next + 3);
+        next += 3;
+        ASSERT_TRUE(host.PumpUntil([&] { return sdk->QueuedEvents() == 0; })) << status;
+        Settle();
+        EXPECT_EQ(collector.EventCount() - before, drops ? 0 : 3) << status;
+        const std::string dropped = "Analytics: the collector refused a batch of 3 events (HTTP " +
+                                    std::to_string(status) + "), dropped it";
+        EXPECT_EQ(host.CountLines('E', dropped), drops ? 1 : 0) << status;
+    }
+}
+
+// A short session delivers before it ends: going to the background uploads at once, and quitting
+// (the SDK's end) sends what is left, the last "Game_Quit" included, without waiting for the next start.
+TEST_F(CollectorSdk, BackgroundAndQuitUploadWithoutWaitingForTheNextBatch) {
+    auto settings = testing::CollectorSettings(collector.Url(), collector.Key());
+    settings.batchInterval = 3600;
+    sdk = Make(settings);
+    StartUp();
+    Record(0, 12);
+    EXPECT_TRUE(sdk->UploadNow());
+    EXPECT_EQ(collector.EventCount(), 12) << "delivered when the call returns";
+    EXPECT_EQ(sdk->QueuedEvents(), 0);
+
+    sdk->CustomEvent("Game_Quit");
+    sdk.reset();
+    EXPECT_EQ(collector.EventCount(), 13);
+    EXPECT_TRUE(testing::QueuedBodies(dir.Path()).empty());
+}
+
+// The wait is bounded: a collector that does not answer keeps the game waiting no longer than flush_wait,
+// and the events stay queued for later.
+TEST_F(CollectorSdk, UploadNowWaitsNoLongerThanItsBound) {
+    auto settings = testing::CollectorSettings(collector.Url(), collector.Key());
+    settings.batchInterval = 3600;
+    settings.flushWait = 0.2;
+    settings.timeout = 2.0;
+    sdk = Make(settings);
+    StartUp();
+    collector.FailNextBatches(Fault::Answer500, 1000);
+    Record(0, 3);
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_FALSE(sdk->UploadNow());
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2));
+    EXPECT_EQ(sdk->QueuedEvents(), 3);
+
+    collector.DelayAnswers(0);
+    collector.FailNextBatches(Fault::HangAfterStoring, 1, 1.5);
+    const auto again = std::chrono::steady_clock::now();
+    EXPECT_FALSE(sdk->UploadNow());
+    EXPECT_LT(std::chrono::steady_clock::now() - again, std::chrono::milliseconds(1200));
+}
+
 TEST_F(CollectorSdk, BatchesHoldAtMost500Events) {
     Record(0, 1200);
     StartUp();
@@ -284,6 +349,39 @@ TEST_F(CollectorSdk, MalformedConfigurationKeepsThePreviousValues) {
     sdk.reset();
     sdk = Make();
     EXPECT_EQ(sdk->GetRemoteValue("interstitialDisplay", "true"), "false") << "the cache kept the good values";
+}
+
+// The ad switches come signed by the collector: an answer altered on the way, unsigned, signed with
+// another key or replayed from another request leaves the cached values as they were.
+TEST_F(CollectorSdk, RemoteConfigurationWithoutItsRightSignatureKeepsTheCachedValues) {
+    StartUp();
+    collector.WriteConfig(R"({"interstitialDisplay":"true"})");
+    sdk->UpdateRemoteConfig([] {});
+    host.RunFrames(1);
+    ASSERT_EQ(sdk->GetRemoteValue("interstitialDisplay", "x"), "true");
+
+    using Signing = TestCollector::Signing;
+    const std::pair<Signing, const char*> cases[] = {
+        {Signing::None, "(the answer is not signed)"},
+        {Signing::OtherKey, "(the answer's signature is wrong)"},
+        {Signing::OtherRequest, "(the answer's signature is wrong)"},
+    };
+    for (const auto& [signing, reason] : cases) {
+        collector.SetRawConfigAnswer(R"({"interstitialDisplay":"false"})", signing);
+        int called = 0;
+        sdk->UpdateRemoteConfig([&] { ++called; });
+        host.RunFrames(1);
+        EXPECT_EQ(called, 0) << reason;
+        EXPECT_EQ(sdk->GetRemoteValue("interstitialDisplay", "x"), "true") << reason;
+        EXPECT_GE(host.CountLines('E', std::string("Analytics: remote configuration not updated ") + reason +
+                                           ", the previous values stay"),
+                  1)
+            << reason;
+    }
+    // The cache kept across runs holds the good values too.
+    sdk.reset();
+    sdk = Make();
+    EXPECT_EQ(sdk->GetRemoteValue("interstitialDisplay", "x"), "true");
 }
 
 TEST_F(CollectorSdk, ConfigurationRequestWhileTheCollectorIsDownChangesNothing) {

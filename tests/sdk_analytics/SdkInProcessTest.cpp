@@ -120,6 +120,28 @@ TEST_F(InProcessSdk, EveryEventIsCommittedBeforeTheCallReturns) {
     EXPECT_FALSE(events[3].contains("params"));
 }
 
+// The transcript is what a kill leaves behind: when an event's line is written, the event is already in
+// the queue on disk, for each of the four kinds of call.
+TEST(TranscriptOrder, EachEventLineFollowsItsCommit) {
+    class WatchingHost : public FakeHost {
+    public:
+        using FakeHost::FakeHost;
+        void Transcript(char kind, std::string_view text) override {
+            if (kind == 'A') queuedAtLine.push_back(testing::QueuedBodies(DataDir()).size());
+            FakeHost::Transcript(kind, text);
+        }
+        std::vector<std::size_t> queuedAtLine;
+    };
+    TempDir dir;
+    WatchingHost host(dir.Path());
+    AnalyticsSdk sdk(host, testing::InProcessSettings());
+    sdk.CustomEvent("Play_Pressed");
+    sdk.CustomEvent("Level", {{"Number", "1"}, {"Status", "Started"}});
+    sdk.ProgressionEvent(ProgressionStatus::Started, "Level", "1");
+    sdk.AdEvent(AdType::Reward, "Pause", "0", "Orvel");
+    EXPECT_EQ(host.queuedAtLine, (std::vector<std::size_t>{1, 2, 3, 4}));
+}
+
 TEST_F(InProcessSdk, RemoteUpdateGetsNoAnswerUntilDeliver) {
     sdk->Initialize();
     Command({"remote", "interstitialDisplay", "false"});

@@ -80,6 +80,12 @@ TEST(AnalyticsSettings, EachProblemIsReportedAndLeavesTheDefault) {
         {"object value", R"({"collector_url": {}})", {}, "collector_url must be a text or a number"},
         {"environment not a number", "", {{{"RAILHOP_ANALYTICS_QUEUE_CAP", "lots"}}}, "RAILHOP_ANALYTICS_QUEUE_CAP"},
         {"missing key file", R"({"secret_key_file":"nowhere.key"})", {}, "secret_key_file: cannot read"},
+        {"beyond double range", R"({"batch_interval": 1e400})", {},
+         "analytics.json: batch_interval must be a number from 0.001 to 86400; the default 5 is used"},
+        {"below double range", R"({"queue_cap": -1e400})", {}, "queue_cap must be a number from 1 to 1e+09; the default 10000"},
+        {"beyond range inside a list", R"({"collector_url": [0, 1e999]})", {}, "collector_url must be a text or a number"},
+        {"environment beyond range", "", {{{"RAILHOP_ANALYTICS_BATCH_INTERVAL", "1e400"}}}, "RAILHOP_ANALYTICS_BATCH_INTERVAL"},
+        {"environment not a number at all", "", {{{"RAILHOP_ANALYTICS_BATCH_INTERVAL", "nan"}}}, "RAILHOP_ANALYTICS_BATCH_INTERVAL"},
     };
     for (const BadCase& c : cases) {
         TempDir dir;
@@ -93,6 +99,20 @@ TEST(AnalyticsSettings, EachProblemIsReportedAndLeavesTheDefault) {
         EXPECT_DOUBLE_EQ(settings.batchInterval, 5.0) << c.what;
         EXPECT_EQ(settings.collectorUrl, "") << c.what;
     }
+}
+
+TEST(AnalyticsSettings, ANumberBeyondRangeCostsOnlyItsOwnSetting) {
+    TempDir dir;
+    Write(dir.Path() / "analytics.json", R"({"batch_interval": 1e400, "batch_max": 20, "retry_max": -2e308, "timeout": 2})");
+    std::vector<std::string> problems;
+    const auto settings = AnalyticsSettings::Load(dir.Path(), problems, Environment{}.Lookup());
+    ASSERT_EQ(problems.size(), 2u);
+    EXPECT_NE(problems[0].find("batch_interval"), std::string::npos) << problems[0];
+    EXPECT_NE(problems[1].find("retry_max"), std::string::npos) << problems[1];
+    EXPECT_DOUBLE_EQ(settings.batchInterval, 5.0);
+    EXPECT_DOUBLE_EQ(settings.retryMax, 60.0);
+    EXPECT_EQ(settings.batchMax, 20);
+    EXPECT_DOUBLE_EQ(settings.timeout, 2.0);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
+#include "platform/sdk/analytics/BatchSignature.h"
 #include "platform/sdk/analytics/WireFormat.h"
 
 namespace rh::sdk::testing {
@@ -33,6 +34,7 @@ void TestCollector::Start() {
     server_ = std::make_unique<httplib::Server>();
     const auto reply = [](httplib::Response& response, const collector::Reply& r) {
         response.status = r.status;
+        if (!r.signature.empty()) response.set_header(wire::kSignatureHeader, r.signature);
         response.set_content(r.body, "application/json");
     };
     server_->Post(wire::kInitPath, [this, reply](const httplib::Request& request, httplib::Response& response) {
@@ -45,13 +47,23 @@ void TestCollector::Start() {
         std::this_thread::sleep_for(std::chrono::duration<double>(delaySeconds_.load()));
         {
             std::lock_guard lock(mutex_);
-            if (rawConfig_) return reply(response, {200, *rawConfig_});
+            if (rawConfig_) {
+                std::string signature;
+                switch (rawSigning_) {
+                    case Signing::Good: signature = SignAnswer(key_, request.body, *rawConfig_); break;
+                    case Signing::None: break;
+                    case Signing::OtherKey: signature = SignAnswer("another key", request.body, *rawConfig_); break;
+                    case Signing::OtherRequest: signature = SignAnswer(key_, R"({"user":"x"})", *rawConfig_); break;
+                }
+                return reply(response, {200, *rawConfig_, signature});
+            }
         }
         reply(response, service_->Config(request.body, request.get_header_value(wire::kSignatureHeader)));
     });
     server_->Post(wire::kEventsPath, [this, reply](const httplib::Request& request, httplib::Response& response) {
         std::optional<Fault> fault;
         double hang = 0;
+        int status = 500;
         {
             std::lock_guard lock(mutex_);
             const auto batch = nlohmann::json::parse(request.body, nullptr, false);
@@ -59,11 +71,13 @@ void TestCollector::Start() {
             if (fault_ && faultCount_ > 0) {
                 fault = fault_;
                 hang = hangSeconds_;
+                status = faultStatus_;
                 if (--faultCount_ == 0) fault_.reset();
             }
         }
         if (fault == Fault::Answer500) return reply(response, {500, "{}"});
         if (fault == Fault::Answer400) return reply(response, {400, R"({"error":"test refusal"})"});
+        if (fault == Fault::AnswerStatus) return reply(response, {status, R"({"error":"test answer"})"});
         const auto r = service_->Events(request.body, request.get_header_value(wire::kSignatureHeader));
         if (r.status == 401) ++refused_;
         if (r.status == 200) duplicates_ += nlohmann::json::parse(r.body).value("duplicates", 0);
@@ -94,13 +108,21 @@ void TestCollector::FailNextBatches(Fault fault, int count, double hangSeconds) 
     hangSeconds_ = hangSeconds;
 }
 
+void TestCollector::AnswerNextBatches(int status, int count) {
+    std::lock_guard lock(mutex_);
+    fault_ = Fault::AnswerStatus;
+    faultCount_ = count;
+    faultStatus_ = status;
+}
+
 void TestCollector::WriteConfig(const std::string& text) {
     std::ofstream(configFile_, std::ios::binary | std::ios::trunc) << text;
 }
 
-void TestCollector::SetRawConfigAnswer(std::optional<std::string> body) {
+void TestCollector::SetRawConfigAnswer(std::optional<std::string> body, Signing signing) {
     std::lock_guard lock(mutex_);
     rawConfig_ = std::move(body);
+    rawSigning_ = signing;
 }
 
 std::int64_t TestCollector::EventCount() { return store_->EventCount(); }

@@ -31,6 +31,7 @@ public:
         Answer500AfterStoring,   // stores the batch, then answers 500
         HangAfterStoring,        // stores the batch, then answers only after hangSeconds
         Answer400,               // refuses without storing
+        AnswerStatus,            // answers the status given to AnswerNextBatches without storing
     };
 
     explicit TestCollector(std::string key = "railhop-test-key");
@@ -42,10 +43,14 @@ public:
 
     // The next count event batches meet fault.
     void FailNextBatches(Fault fault, int count, double hangSeconds = 1.0);
+    // The next count event batches are answered with status (and a JSON error body) without being stored.
+    void AnswerNextBatches(int status, int count);
     // Replaces the configuration file's text (the collector reads it at every request).
     void WriteConfig(const std::string& text);
     // Answers configuration requests with this body (status 200) instead of the file; nullopt: the file.
-    void SetRawConfigAnswer(std::optional<std::string> body);
+    // signature: how the answer is signed.
+    enum class Signing { Good, None, OtherKey, OtherRequest };
+    void SetRawConfigAnswer(std::optional<std::string> body, Signing signing = Signing::Good);
     // Answers initialization and configuration requests only after this many seconds.
     void DelayAnswers(double seconds) { delaySeconds_ = seconds; }
     // Stops listening (connections are refused) and listens again on the same port.
@@ -75,7 +80,9 @@ private:
     std::optional<Fault> fault_;
     int faultCount_ = 0;
     double hangSeconds_ = 1.0;
+    int faultStatus_ = 500;
     std::optional<std::string> rawConfig_;
+    Signing rawSigning_ = Signing::Good;
     std::vector<int> batchSizes_;
     std::atomic<int> duplicates_{0};
     std::atomic<int> refused_{0};

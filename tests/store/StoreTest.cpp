@@ -68,6 +68,8 @@ struct IntCase {
     const char* key;
     int value;
 };
+// How ctest and failure messages name a case (instead of the bytes of the struct).
+void PrintTo(const IntCase& c, std::ostream* os) { *os << c.key << " = " << c.value; }
 
 class StoreIntRoundTrip : public StoreTest, public ::testing::WithParamInterface<IntCase> {};
 
@@ -94,6 +96,7 @@ struct FloatCase {
     const char* name;
     float value;
 };
+void PrintTo(const FloatCase& c, std::ostream* os) { *os << c.name; }
 
 class StoreFloatRoundTrip : public StoreTest, public ::testing::WithParamInterface<FloatCase> {};
 
@@ -195,6 +198,7 @@ struct Damage {
     const char* name;
     void (*apply)(const fs::path& file);
 };
+void PrintTo(const Damage& c, std::ostream* os) { *os << c.name; }
 
 void Garbage(const fs::path& file) {
     std::string bytes(16384, '\0');

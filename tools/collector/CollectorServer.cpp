@@ -1,43 +1,113 @@
 #include "tools/collector/CollectorServer.h"
 
-#include <httplib.h>
-
-#include <chrono>
+#include <zlib.h>
 
 #include "platform/sdk/analytics/WireFormat.h"
 
 namespace rh::collector {
 
-CollectorServer::CollectorServer(CollectorService& service) : server_(std::make_unique<httplib::Server>()) {
-    const auto route = [this, &service](const char* path, Reply (CollectorService::*handle)(std::string_view,
-                                                                                             std::string_view)) {
-        server_->Post(path, [&service, handle](const httplib::Request& request, httplib::Response& response) {
-            const std::string signature = request.get_header_value(sdk::wire::kSignatureHeader);
-            const Reply reply = (service.*handle)(request.body, signature);
-            response.status = reply.status;
-            response.set_content(reply.body, "application/json");
-        });
-    };
-    route(sdk::wire::kInitPath, &CollectorService::Init);
-    route(sdk::wire::kEventsPath, &CollectorService::Events);
-    route(sdk::wire::kConfigPath, &CollectorService::Config);
+namespace {
+
+HttpResponse Answer(int status, std::string body) {
+    HttpResponse response;
+    response.status = status;
+    response.body = std::move(body);
+    return response;
 }
+
+// Unpacks a gzip body into out, never past limit bytes; false when it is not gzip or unpacks larger.
+enum class Unpack { Ok, Malformed, TooLarge };
+Unpack Gunzip(std::string_view packed, std::size_t limit, std::string& out) {
+    z_stream stream{};
+    if (inflateInit2(&stream, 16 + MAX_WBITS) != Z_OK) return Unpack::Malformed;
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(packed.data()));
+    stream.avail_in = static_cast<uInt>(packed.size());
+    char chunk[65536];
+    int rc = Z_OK;
+    Unpack result = Unpack::Ok;
+    while (rc != Z_STREAM_END) {
+        stream.next_out = reinterpret_cast<Bytef*>(chunk);
+        stream.avail_out = sizeof chunk;
+        rc = inflate(&stream, Z_NO_FLUSH);
+        if (rc != Z_OK && rc != Z_STREAM_END) {
+            result = Unpack::Malformed;
+            break;
+        }
+        const std::size_t produced = sizeof chunk - stream.avail_out;
+        if (out.size() + produced > limit) {
+            result = Unpack::TooLarge;
+            break;
+        }
+        out.append(chunk, produced);
+        if (rc == Z_OK && produced == 0 && stream.avail_in == 0) {
+            result = Unpack::Malformed;  // the stream ends before its end marker
+            break;
+        }
+    }
+    inflateEnd(&stream);
+    return result;
+}
+
+}  // namespace
+
+HttpResponse HandleCollectorRequest(CollectorService& service, const HttpRequest& request, const HttpLimits& limits) {
+    Reply (CollectorService::*handle)(std::string_view, std::string_view) = nullptr;
+    if (request.path == sdk::wire::kInitPath) handle = &CollectorService::Init;
+    if (request.path == sdk::wire::kEventsPath) handle = &CollectorService::Events;
+    if (request.path == sdk::wire::kConfigPath) handle = &CollectorService::Config;
+    if (!handle) return Answer(404, R"({"error":"no such path"})");
+    if (request.method != "POST") {
+        HttpResponse response = Answer(405, R"({"error":"only POST is taken"})");
+        response.headers.emplace_back("Allow", "POST");
+        return response;
+    }
+    const std::string_view encoding = request.Header("content-encoding");
+    std::string unpacked;
+    std::string_view body = request.body;
+    if (encoding == "gzip") {
+        switch (Gunzip(request.body, limits.maxBodyBytes, unpacked)) {
+            case Unpack::Ok: body = unpacked; break;
+            case Unpack::Malformed: return Answer(400, R"({"error":"the gzip body is damaged"})");
+            case Unpack::TooLarge: return Answer(413, R"({"error":"the body unpacks larger than the collector takes"})");
+        }
+    } else if (!encoding.empty() && encoding != "identity") {
+        return Answer(415, R"({"error":"only gzip bodies are taken"})");
+    }
+    const Reply reply = (service.*handle)(body, request.Header("x-railhop-signature"));
+    HttpResponse response = Answer(reply.status, reply.body);
+    if (!reply.signature.empty()) response.headers.emplace_back(sdk::wire::kSignatureHeader, reply.signature);
+    return response;
+}
+
+std::string HandleCollectorBytes(CollectorService& service, std::string_view bytes, const HttpLimits& limits) {
+    HttpRequest request;
+    HttpResponse error;
+    std::size_t consumed = 0;
+    switch (ParseHttpRequest(bytes, limits, request, consumed, error)) {
+        case HttpParse::Complete: return SerializeHttpResponse(HandleCollectorRequest(service, request, limits), !request.keepAlive);
+        case HttpParse::Error: return SerializeHttpResponse(error, true);
+        case HttpParse::NeedMore: break;
+    }
+    return {};  // not a whole request yet: a server would wait for more
+}
+
+CollectorServer::CollectorServer(CollectorService& service, HttpServer::Options options)
+    : server_([&service, limits = options.limits](const HttpRequest& request) {
+          return HandleCollectorRequest(service, request, limits);
+      },
+      options) {}
 
 CollectorServer::~CollectorServer() { Stop(); }
 
-int CollectorServer::Start(const std::string& host, int port) {
-    const int bound = port == 0 ? server_->bind_to_any_port(host) : (server_->bind_to_port(host, port) ? port : -1);
-    if (bound <= 0) return 0;
-    thread_ = std::thread([this] { server_->listen_after_bind(); });
-    // There is no wait-until-ready in this httplib; is_running() turns true once it accepts.
-    for (int i = 0; i < 500 && !server_->is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    return bound;
+int CollectorServer::Start(const std::string& host, int port, std::string& error) {
+    return server_.Start(host, port, error);
 }
 
-void CollectorServer::Stop() {
-    if (!thread_.joinable()) return;
-    server_->stop();
-    thread_.join();
+int CollectorServer::Start(const std::string& host, int port) {
+    std::string error;
+    return Start(host, port, error);
 }
+
+void CollectorServer::Stop() { server_.Stop(); }
 
 }  // namespace rh::collector

@@ -1,10 +1,6 @@
 #include "tools/collector/CollectorStore.h"
 
-#include <sqlite3.h>
-
-#include <array>
 #include <chrono>
-#include <optional>
 #include <nlohmann/json.hpp>
 
 namespace rh::collector {
@@ -12,22 +8,6 @@ namespace rh::collector {
 namespace {
 
 using Json = nlohmann::ordered_json;  // keeps the order of parameter maps
-
-constexpr const char* kSchema = R"sql(
-PRAGMA journal_mode=WAL;
-PRAGMA synchronous=NORMAL;
-CREATE TABLE IF NOT EXISTS events(
-  event_id TEXT PRIMARY KEY,
-  user_id TEXT NOT NULL,
-  session_id TEXT NOT NULL,
-  client_ms INTEGER NOT NULL,
-  received_ms INTEGER NOT NULL,
-  type TEXT NOT NULL,
-  name TEXT, params TEXT,
-  status TEXT, environment TEXT, stage TEXT,
-  ad_type TEXT, location TEXT, identifier TEXT, provider TEXT);
-CREATE TABLE IF NOT EXISTS sessions(session_id TEXT PRIMARY KEY, user_id TEXT NOT NULL, started_ms INTEGER NOT NULL);
-)sql";
 
 std::int64_t NowMs() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -68,102 +48,75 @@ bool EventColumns(const Json& event, std::array<std::optional<std::string>, 10>&
 
 }  // namespace
 
-std::unique_ptr<CollectorStore> CollectorStore::Open(const std::filesystem::path& file, std::string& error) {
-    std::unique_ptr<CollectorStore> store(new CollectorStore());
-    if (sqlite3_open(file.string().c_str(), &store->db_) != SQLITE_OK) {
-        error = store->db_ ? sqlite3_errmsg(store->db_) : "out of memory";
-        return nullptr;
-    }
-    sqlite3_busy_timeout(store->db_, 5000);
-    if (sqlite3_exec(store->db_, kSchema, nullptr, nullptr, nullptr) != SQLITE_OK) {
-        error = sqlite3_errmsg(store->db_);
-        return nullptr;
-    }
-    return store;
+bool CollectorStore::IsPostgresTarget(std::string_view target) {
+    return target.rfind("postgresql://", 0) == 0 || target.rfind("postgres://", 0) == 0;
 }
 
-CollectorStore::~CollectorStore() { sqlite3_close(db_); }
+std::string CollectorStore::ShownTarget(const std::string& target) {
+    if (!IsPostgresTarget(target)) return target;
+    // postgresql://user:password@host/...: the password never reaches a log or a terminal.
+    const std::size_t scheme = target.find("://") + 3;
+    const std::size_t at = target.find('@', scheme);
+    const std::size_t slash = target.find('/', scheme);
+    if (at == std::string::npos || (slash != std::string::npos && slash < at)) return target;
+    const std::size_t colon = target.find(':', scheme);
+    if (colon == std::string::npos || colon > at) return target;
+    return target.substr(0, colon + 1) + "***" + target.substr(at);
+}
 
-bool CollectorStore::StoreBatch(std::string_view body, BatchResult& result, std::string& error) {
+std::unique_ptr<CollectorStore> CollectorStore::Open(const std::string& target, std::string& error) {
+    if (IsPostgresTarget(target)) return OpenPostgresStore(target, error);
+    return OpenSqliteStore(target, false, error);
+}
+
+std::unique_ptr<CollectorStore> CollectorStore::OpenForReading(const std::string& target, std::string& error) {
+    if (IsPostgresTarget(target)) return OpenPostgresStore(target, error);
+    return OpenSqliteStore(target, true, error);
+}
+
+StoreStatus CollectorStore::StoreBatch(std::string_view body, BatchResult& result, std::string& error) {
+    result = {};
     const Json batch = Json::parse(body, nullptr, false);
     if (batch.is_discarded() || !batch.is_object()) {
         error = "the body is not a JSON object";
-        return false;
+        return StoreStatus::Malformed;
     }
     const Json* user = Text(batch, "user");
     const auto events = batch.find("events");
     if (!user || events == batch.end() || !events->is_array()) {
         error = "the batch needs a user text and an events array";
-        return false;
+        return StoreStatus::Malformed;
+    }
+    // The cap holds for every sender, not only for the game's SDK: a batch is one transaction, and a huge
+    // one would hold the store for everyone else.
+    if (events->size() > kMaxBatchEvents) {
+        error = "the batch holds " + std::to_string(events->size()) + " events, at most " +
+                std::to_string(kMaxBatchEvents) + " are taken at once";
+        return StoreStatus::TooMany;
     }
 
-    std::lock_guard lock(mutex_);
-    sqlite3_stmt* insert = nullptr;
-    sqlite3_prepare_v2(db_,
-                       "INSERT OR IGNORE INTO events(event_id, user_id, session_id, client_ms, received_ms, type, "
-                       "name, params, status, environment, stage, ad_type, location, identifier, provider) "
-                       "VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-                       -1, &insert, nullptr);
-    sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-    const std::int64_t received = NowMs();
-    const std::string userId = user->get<std::string>();
-    bool ok = insert != nullptr;
+    std::vector<EventRow> rows;
+    rows.reserve(events->size());
     for (const Json& event : *events) {
-        if (!ok) break;
         const Json* id = event.is_object() ? Text(event, "id") : nullptr;
-        std::array<std::optional<std::string>, 10> columns;
-        if (!id || id->get_ref<const std::string&>().empty() || !EventColumns(event, columns)) {
+        EventRow row;
+        if (!id || id->get_ref<const std::string&>().empty() || !EventColumns(event, row.columns)) {
             ++result.invalid;
             continue;
         }
-        const Json* session = Text(event, "session");
+        row.id = id->get<std::string>();
+        if (const Json* session = Text(event, "session")) row.session = session->get<std::string>();
         const auto ts = event.find("ts");
-        const std::string idText = id->get<std::string>();
-        const std::string sessionText = session ? session->get<std::string>() : std::string();
-        sqlite3_bind_text(insert, 1, idText.c_str(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_text(insert, 2, userId.c_str(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_text(insert, 3, sessionText.c_str(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_int64(insert, 4, ts != event.end() && ts->is_number_integer() ? ts->get<std::int64_t>() : 0);
-        sqlite3_bind_int64(insert, 5, received);
-        for (std::size_t i = 0; i < columns.size(); ++i) {
-            const int index = static_cast<int>(6 + i);
-            if (columns[i]) {
-                sqlite3_bind_text(insert, index, columns[i]->c_str(), -1, SQLITE_TRANSIENT);
-            } else {
-                sqlite3_bind_null(insert, index);
-            }
-        }
-        ok = sqlite3_step(insert) == SQLITE_DONE;
-        if (ok) (sqlite3_changes(db_) ? result.accepted : result.duplicates)++;
-        sqlite3_reset(insert);
-        sqlite3_clear_bindings(insert);
+        row.clientMs = ts != event.end() && ts->is_number_integer() ? ts->get<std::int64_t>() : 0;
+        rows.push_back(std::move(row));
     }
-    if (!ok) error = sqlite3_errmsg(db_);
-    sqlite3_finalize(insert);
-    sqlite3_exec(db_, ok ? "COMMIT" : "ROLLBACK", nullptr, nullptr, nullptr);
-    if (!ok) result = {};
-    return ok;
-}
-
-void CollectorStore::StoreSession(std::string_view userId, std::string_view sessionId) {
-    std::lock_guard lock(mutex_);
-    sqlite3_stmt* insert = nullptr;
-    sqlite3_prepare_v2(db_, "INSERT OR IGNORE INTO sessions(session_id, user_id, started_ms) VALUES(?, ?, ?)", -1,
-                       &insert, nullptr);
-    sqlite3_bind_text(insert, 1, sessionId.data(), static_cast<int>(sessionId.size()), SQLITE_TRANSIENT);
-    sqlite3_bind_text(insert, 2, userId.data(), static_cast<int>(userId.size()), SQLITE_TRANSIENT);
-    sqlite3_bind_int64(insert, 3, NowMs());
-    sqlite3_step(insert);
-    sqlite3_finalize(insert);
-}
-
-std::int64_t CollectorStore::EventCount() {
-    std::lock_guard lock(mutex_);
-    sqlite3_stmt* count = nullptr;
-    sqlite3_prepare_v2(db_, "SELECT count(*) FROM events", -1, &count, nullptr);
-    const std::int64_t n = sqlite3_step(count) == SQLITE_ROW ? sqlite3_column_int64(count, 0) : 0;
-    sqlite3_finalize(count);
-    return n;
+    const int invalid = result.invalid;
+    if (!rows.empty() && !Insert(user->get_ref<const std::string&>(), rows, NowMs(), result, error)) {
+        result = {};
+        return StoreStatus::Failed;
+    }
+    result.invalid = invalid;
+    return StoreStatus::Stored;
 }
 
 }  // namespace rh::collector

@@ -1,36 +1,16 @@
 #include "tools/collector/FunnelReport.h"
 
-#include <sqlite3.h>
-
 #include <algorithm>
 #include <cctype>
 #include <functional>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <tuple>
 
 namespace rh::collector {
 
 namespace {
-
-// Runs a query and hands each row's texts to onRow; false with error when the query fails.
-bool Query(sqlite3* db, const char* sql, const std::function<void(sqlite3_stmt*)>& onRow, std::string& error) {
-    sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) != SQLITE_OK) {
-        error = sqlite3_errmsg(db);
-        return false;
-    }
-    int rc;
-    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) onRow(stmt);
-    if (rc != SQLITE_DONE) error = sqlite3_errmsg(db);
-    sqlite3_finalize(stmt);
-    return rc == SQLITE_DONE;
-}
-
-std::string Column(sqlite3_stmt* stmt, int column) {
-    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
-    return text ? text : "";
-}
 
 bool AllDigits(const std::string& text) {
     return !text.empty() && std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isdigit(c); });
@@ -63,77 +43,81 @@ void Table(std::ostringstream& out, const std::vector<std::vector<std::string>>&
     }
 }
 
+bool IsOpenAppEvent(const std::string& name) {
+    return name == "Admob_OpenApp_Displayed" || name == "Applovin_OpenApp_Displayed";
+}
+
+// The text under key in a parameter map, empty when it has none.
+std::string Parameter(const nlohmann::json& params, const char* key) {
+    const auto found = params.find(key);
+    return found != params.end() && found->is_string() ? found->get<std::string>() : std::string();
+}
+
 }  // namespace
 
-bool FunnelReport::Build(const std::filesystem::path& database, FunnelReport& report, std::string& error) {
-    sqlite3* db = nullptr;
-    if (sqlite3_open_v2(database.string().c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
-        error = db ? sqlite3_errmsg(db) : "out of memory";
-        sqlite3_close(db);
-        return false;
-    }
-    sqlite3_busy_timeout(db, 5000);
-    report = {};
-    bool ok = Query(
-        db, "SELECT count(*), count(DISTINCT user_id), count(DISTINCT session_id) FROM events",
-        [&](sqlite3_stmt* s) {
-            report.events = sqlite3_column_int64(s, 0);
-            report.players = sqlite3_column_int64(s, 1);
-            report.sessions = sqlite3_column_int64(s, 2);
-        },
-        error);
+bool FunnelReport::Build(const std::string& target, FunnelReport& report, std::string& error) {
+    auto store = CollectorStore::OpenForReading(target, error);
+    if (!store) return false;
+    StoreSummary summary;
+    if (!store->Summarize(summary, error)) return false;
+    report = FromSummary(summary);
+    return true;
+}
+
+FunnelReport FunnelReport::FromSummary(const StoreSummary& summary) {
+    FunnelReport report;
+    report.events = summary.events;
+    report.players = summary.players;
+    report.sessions = summary.sessions;
 
     std::map<std::tuple<std::string, std::string, std::string>, Level> levels;
-    ok = ok && Query(
-                   db,
-                   "SELECT name, coalesce(json_extract(params, '$.Mode'), ''), "
-                   "coalesce(json_extract(params, '$.Number'), ''), json_extract(params, '$.Status'), count(*) "
-                   "FROM events WHERE type = 'custom' AND name IN ('Level', 'Scene') "
-                   "AND json_extract(params, '$.Status') IN ('Started', 'Completed', 'Failed', 'Restarted') "
-                   "GROUP BY 1, 2, 3, 4",
-                   [&](sqlite3_stmt* s) {
-                       Level& level = levels[{Column(s, 0), Column(s, 1), Column(s, 2)}];
-                       level.family = Column(s, 0);
-                       level.mode = Column(s, 1);
-                       level.number = Column(s, 2);
-                       const std::string status = Column(s, 3);
-                       const std::int64_t n = sqlite3_column_int64(s, 4);
-                       (status == "Started"     ? level.started
-                        : status == "Completed" ? level.completed
-                        : status == "Failed"    ? level.failed
-                                                : level.restarted) += n;
-                   },
-                   error);
+    std::map<std::tuple<std::string, std::string, std::string>, std::int64_t> ads;
+    std::map<std::string, std::int64_t> others;
+    for (const EventGroup& group : summary.groups) {
+        if (group.type == "ad") {
+            ads[{group.adType, group.location, group.provider}] += group.count;
+            continue;
+        }
+        if (group.type != "custom") continue;
+        if (IsOpenAppEvent(group.name)) {
+            ads[{"open app", "", group.name.substr(0, group.name.find('_'))}] += group.count;
+            continue;
+        }
+        if (group.name == "Level" || group.name == "Scene") {
+            const auto params = nlohmann::json::parse(group.params, nullptr, false);
+            const std::string status = params.is_object() ? Parameter(params, "Status") : std::string();
+            std::int64_t Level::*counter = status == "Started"     ? &Level::started
+                                           : status == "Completed" ? &Level::completed
+                                           : status == "Failed"    ? &Level::failed
+                                           : status == "Restarted" ? &Level::restarted
+                                                                   : nullptr;
+            if (counter) {
+                const std::string mode = Parameter(params, "Mode"), number = Parameter(params, "Number");
+                Level& level = levels[{group.name, mode, number}];
+                level.family = group.name;
+                level.mode = mode;
+                level.number = number;
+                level.*counter += group.count;
+                continue;
+            }
+        }
+        others[group.name] += group.count;
+    }
+
     for (auto& [key, level] : levels) report.levels.push_back(level);
     std::sort(report.levels.begin(), report.levels.end(), [](const Level& a, const Level& b) {
         if (a.family != b.family) return a.family < b.family;
         if (a.mode != b.mode) return a.mode < b.mode;
         return LevelNumberLess(a.number, b.number);
     });
-
-    ok = ok && Query(
-                   db,
-                   "SELECT ad_type, location, provider, count(*) FROM events WHERE type = 'ad' GROUP BY 1, 2, 3 "
-                   "UNION ALL "
-                   "SELECT 'open app', '', substr(name, 1, instr(name, '_') - 1), count(*) FROM events "
-                   "WHERE type = 'custom' AND name IN ('Admob_OpenApp_Displayed', 'Applovin_OpenApp_Displayed') "
-                   "GROUP BY 3 ORDER BY 1, 2, 3",
-                   [&](sqlite3_stmt* s) {
-                       report.ads.push_back({Column(s, 0), Column(s, 1), Column(s, 2), sqlite3_column_int64(s, 3)});
-                   },
-                   error);
-
-    ok = ok && Query(
-                   db,
-                   "SELECT name, count(*) FROM events WHERE type = 'custom' "
-                   "AND name NOT IN ('Admob_OpenApp_Displayed', 'Applovin_OpenApp_Displayed') "
-                   "AND NOT (name IN ('Level', 'Scene') AND json_extract(params, '$.Status') IN "
-                   "('Started', 'Completed', 'Failed', 'Restarted')) "
-                   "GROUP BY 1 ORDER BY 2 DESC, 1",
-                   [&](sqlite3_stmt* s) { report.others.push_back({Column(s, 0), sqlite3_column_int64(s, 1)}); },
-                   error);
-    sqlite3_close(db);
-    return ok;
+    for (const auto& [key, shown] : ads) {
+        report.ads.push_back({std::get<0>(key), std::get<1>(key), std::get<2>(key), shown});
+    }
+    for (const auto& [name, count] : others) report.others.push_back({name, count});
+    std::stable_sort(report.others.begin(), report.others.end(),
+                     [](const Other& a, const Other& b) { return a.count > b.count; });
+    report.spans = summary.spans;
+    return report;
 }
 
 std::string FunnelReport::Text() const {

@@ -4,9 +4,10 @@
 // location and provider (ad events, and the app-open custom events), and the counts of all other
 // custom events.
 #include <cstdint>
-#include <filesystem>
 #include <string>
 #include <vector>
+
+#include "tools/collector/CollectorStore.h"
 
 namespace rh::collector {
 
@@ -32,9 +33,11 @@ struct FunnelReport {
     std::vector<Level> levels;  // by family, mode, then level number
     std::vector<Ads> ads;       // by kind, location, provider
     std::vector<Other> others;  // most frequent first
+    std::vector<SessionSpan> spans;  // one per session, for the ad pacing
 
-    // Reads a collector database; false with error when it cannot.
-    static bool Build(const std::filesystem::path& database, FunnelReport& report, std::string& error);
+    // Reads a collector database (an SQLite file or a PostgreSQL URI); false with error when it cannot.
+    static bool Build(const std::string& target, FunnelReport& report, std::string& error);
+    static FunnelReport FromSummary(const StoreSummary& summary);
     std::string Text() const;
 };
 

@@ -60,7 +60,7 @@ bool AdsCore::Command(const std::vector<std::string>& args, std::string& error) 
             return true;
         }
         const auto seconds = ParseSeconds(args[1]);
-        if (!seconds) return fail("expected seconds or off, got '" + args[1] + "'");
+        if (!seconds) return fail("expected " + SecondsRange() + " or off, got '" + args[1] + "'");
         autoClose_ = *seconds;
         return true;
     }
@@ -91,7 +91,8 @@ bool AdsCore::InitCommand(bool fallback, const std::vector<std::string>& args, s
     if ((what == "latency" || (what == "stall" && !fallback)) && args.size() == 4) {
         const auto seconds = ParseSeconds(args[3]);
         if (!seconds) {
-            error = "ads " + args[0] + " init " + what + ": expected seconds, got '" + args[3] + "'";
+            error = "ads " + args[0] + " init " + what + ": expected " + SecondsRange() + ", got '" +
+                    args[3] + "'";
             return false;
         }
         (what == "stall" ? initStall_ : fallback ? fallbackInitLatency_ : initLatency_) = *seconds;
@@ -176,7 +177,7 @@ bool AdsCore::BehaviourCommand(bool fallback, const std::vector<std::string>& ar
     } else if ((setting == "latency" || setting == "countdown") && args.size() == 4) {
         const auto seconds = ParseSeconds(args[3]);
         if (!seconds) {
-            error = prefix + setting + ": expected seconds, got '" + args[3] + "'";
+            error = prefix + setting + ": expected " + SecondsRange() + ", got '" + args[3] + "'";
             return false;
         }
         // The parsed values live in this block only: the setting runs after it, so they go by value.

@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/sdk/SdkHost.h"
+#include "platform/engine/SdkHost.h"
 #include "platform/sdk/ads/AdTypes.h"
 #include "platform/sdk/ads/AdsScreen.h"
 #include "platform/sdk/ads/BannerView.h"

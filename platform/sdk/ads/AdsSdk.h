@@ -65,7 +65,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/sdk/SdkHost.h"
+#include "platform/engine/SdkHost.h"
 #include "platform/sdk/ads/AdsScreen.h"
 
 namespace rh::sdk {

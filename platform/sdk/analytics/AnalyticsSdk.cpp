@@ -311,7 +311,14 @@ AnalyticsSdk::AnalyticsSdk(SdkHost& host, AnalyticsSettings settings)
     impl_->Start();
 }
 
-AnalyticsSdk::~AnalyticsSdk() = default;
+AnalyticsSdk::~AnalyticsSdk() { UploadNow(); }
+
+bool AnalyticsSdk::UploadNow() {
+    if (!impl_->worker) return impl_->queued->load() <= 0;
+    const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::duration<double>(impl_->settings.flushWait));
+    return impl_->worker->Flush(wait);
+}
 
 void AnalyticsSdk::Initialize() { impl_->Initialize(); }
 
@@ -320,10 +327,11 @@ bool AnalyticsSdk::IsInitialized() const { return impl_->initialized; }
 void AnalyticsSdk::CustomEvent(std::string_view name) {
     std::string line = "custom ";
     AppendTranscriptWord(line, name);
-    impl_->host.Transcript('A', line);
     std::string fields = ",\"type\":\"custom\",\"name\":";
     AppendJsonString(fields, name);
     impl_->Record(fields);
+    // After the commit: a transcript cut short by a kill never shows an event that is not queued.
+    impl_->host.Transcript('A', line);
 }
 
 void AnalyticsSdk::CustomEvent(std::string_view name, const EventParameters& parameters) {
@@ -333,12 +341,13 @@ void AnalyticsSdk::CustomEvent(std::string_view name, const EventParameters& par
     AppendTranscriptWord(line, name);
     line += ' ';
     line += map;
-    impl_->host.Transcript('A', line);
     std::string fields = ",\"type\":\"custom\",\"name\":";
     AppendJsonString(fields, name);
     fields += ",\"params\":";
     fields += map;
     impl_->Record(fields);
+    // After the commit: a transcript cut short by a kill never shows an event that is not queued.
+    impl_->host.Transcript('A', line);
 }
 
 void AnalyticsSdk::ProgressionEvent(ProgressionStatus status, std::string_view environment, std::string_view stage) {
@@ -348,7 +357,6 @@ void AnalyticsSdk::ProgressionEvent(ProgressionStatus status, std::string_view e
     AppendTranscriptWord(line, environment);
     line += ' ';
     AppendTranscriptWord(line, stage);
-    impl_->host.Transcript('A', line);
     std::string fields = ",\"type\":\"progression\",\"status\":\"";
     fields += StatusText(status);
     fields += "\",\"environment\":";
@@ -356,6 +364,8 @@ void AnalyticsSdk::ProgressionEvent(ProgressionStatus status, std::string_view e
     fields += ",\"stage\":";
     AppendJsonString(fields, stage);
     impl_->Record(fields);
+    // After the commit: a transcript cut short by a kill never shows an event that is not queued.
+    impl_->host.Transcript('A', line);
 }
 
 void AnalyticsSdk::AdEvent(AdType type, std::string_view location, std::string_view identifier,
@@ -366,7 +376,6 @@ void AnalyticsSdk::AdEvent(AdType type, std::string_view location, std::string_v
         line += ' ';
         AppendTranscriptWord(line, word);
     }
-    impl_->host.Transcript('A', line);
     std::string fields = ",\"type\":\"ad\",\"ad_type\":\"";
     fields += AdTypeText(type);
     fields += "\",\"location\":";
@@ -376,6 +385,8 @@ void AnalyticsSdk::AdEvent(AdType type, std::string_view location, std::string_v
     fields += ",\"provider\":";
     AppendJsonString(fields, provider);
     impl_->Record(fields);
+    // After the commit: a transcript cut short by a kill never shows an event that is not queued.
+    impl_->host.Transcript('A', line);
 }
 
 void AnalyticsSdk::UpdateRemoteConfig(std::function<void()> onUpdated) {
@@ -393,6 +404,10 @@ std::string AnalyticsSdk::GetRemoteValue(std::string_view key, std::string_view 
     AppendTranscriptWord(line, value);
     impl_->host.Transcript('A', line);
     return value;
+}
+
+bool AnalyticsSdk::HasRemoteValue(std::string_view key) const {
+    return impl_->remote.count(std::string(key)) > 0;
 }
 
 bool AnalyticsSdk::HandleCommand(const std::vector<std::string>& args, std::string& error) {

@@ -9,7 +9,8 @@
 // reachable frame that asks for it, it takes the queued events between frames while up and reachable,
 // and the driver's `remote` commands stand in for the service's remote configuration.
 //
-// Transcript lines, one for each call as the SDK received it (texts bare when they are one plain word,
+// Transcript lines, one for each call as the SDK received it, an event's line written once the event is
+// committed (texts bare when they are one plain word,
 // otherwise JSON-quoted; parameter maps as JSON objects in their order):
 //   A init                                          Initialize() that starts an attempt
 //   A custom Play_Pressed                           CustomEvent(name)
@@ -33,7 +34,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/sdk/SdkHost.h"
+#include "platform/engine/SdkHost.h"
 #include "platform/sdk/analytics/AnalyticsSettings.h"
 #include "platform/sdk/analytics/EventText.h"
 
@@ -47,7 +48,8 @@ public:
     // Settings from DataDir()/analytics.json and the environment; problems are logged as error lines.
     explicit AnalyticsSdk(SdkHost& host);
     AnalyticsSdk(SdkHost& host, AnalyticsSettings settings);
-    // Stops the worker; what is still queued goes out after the next start.
+    // The application quits: with a collector, what is queued goes out now, waiting at most the
+    // flush_wait setting; what is still queued after that goes out after the next start.
     ~AnalyticsSdk();
     AnalyticsSdk(const AnalyticsSdk&) = delete;
     AnalyticsSdk& operator=(const AnalyticsSdk&) = delete;
@@ -61,7 +63,8 @@ public:
     void CustomEvent(std::string_view name);
     void CustomEvent(std::string_view name, const EventParameters& parameters);
     void ProgressionEvent(ProgressionStatus status, std::string_view environment, std::string_view stage);
-    void AdEvent(AdType type, std::string_view location, std::string_view identifier, std::string_view provider);
+    void AdEvent(AdType type, std::string_view location, std::string_view identifier,
+                 std::string_view provider);
 
     // Asks the service for the remote configuration. When it arrives the values are cached and onUpdated
     // runs once, on the main thread between frames. No answer (offline, the service silent, a malformed
@@ -70,6 +73,9 @@ public:
     // The remote value under key from the last configuration received (kept across runs), or
     // defaultValue when it has no such key.
     std::string GetRemoteValue(std::string_view key, std::string_view defaultValue) const;
+    // Whether the last configuration received holds key. A look at the cache, like the phones' SDKs'
+    // HasKey: nothing is asked of the service, so it leaves no transcript line.
+    bool HasRemoteValue(std::string_view key) const;
 
     // Driver commands for the in-process service (args[0] is "remote"):
     //   remote KEY VALUE   the service holds VALUE under KEY (VALUE "" is the empty text)
@@ -79,6 +85,11 @@ public:
     //   remote hold        later update requests get no answer again (the start-up state)
     // Returns false with error set for anything else, and with a collector address.
     bool HandleCommand(const std::vector<std::string>& args, std::string& error);
+
+    // The application goes to the background (or is about to end): with a collector, an upload of what is
+    // queued starts at once and the call waits for it at most the flush_wait setting, as phone SDKs do.
+    // True when nothing is left in the queue. The in-process service takes the queue between frames anyway.
+    bool UploadNow();
 
     // True when events go to a collector over HTTP, false for the in-process service.
     bool UsesCollector() const;

@@ -6,6 +6,7 @@
 #include <optional>
 #include <sstream>
 
+#include "platform/engine/JsonOverflow.h"
 #include "platform/sdk/analytics/WireFormat.h"
 
 namespace rh::sdk {
@@ -15,6 +16,7 @@ namespace {
 using Json = nlohmann::json;
 
 constexpr const char* kFileName = "analytics.json";
+constexpr const char* kAllDefaults = "every setting of the file keeps its default";
 
 std::string EnvName(const std::string& key) {
     std::string name = "RAILHOP_ANALYTICS_";
@@ -29,7 +31,7 @@ struct Source {
     std::vector<std::string>& problems;
 
     // Text of a setting and where it came from, for messages.
-    std::optional<std::pair<std::string, std::string>> Text(const std::string& key) const {
+    std::optional<std::pair<std::string, std::string>> Text(const std::string& key, const std::string& fallback) const {
         const std::string envName = EnvName(key);
         if (const char* value = env(envName.c_str())) return std::pair{std::string(value), envName};
         if (file == nullptr || !file->contains(key)) return std::nullopt;
@@ -37,28 +39,44 @@ struct Source {
         const std::string where = std::string(kFileName) + ": " + key;
         if (value.is_string()) return std::pair{value.get<std::string>(), where};
         if (value.is_number()) return std::pair{value.dump(), where};
-        problems.push_back(where + " must be a text or a number");
+        problems.push_back(where + " must be a text or a number; " + fallback);
         return std::nullopt;
     }
 
     void ReadText(const std::string& key, std::string& into) const {
-        if (auto text = Text(key)) into = text->first;
+        if (auto text = Text(key, into.empty() ? "it stays unset" : "the default is used")) into = text->first;
     }
 
     void ReadNumber(const std::string& key, double& into, double min, double max) const {
-        const auto text = Text(key);
+        std::ostringstream fallback;
+        fallback << "the default " << into << " is used";
+        const auto text = Text(key, fallback.str());
         if (!text) return;
         char* end = nullptr;
         const double value = std::strtod(text->first.c_str(), &end);
         if (text->first.empty() || *end != '\0' || !(value >= min && value <= max)) {
             std::ostringstream message;
-            message << text->second << " must be a number from " << min << " to " << max;
+            message << text->second << " must be a number from " << min << " to " << max << "; " << fallback.str();
             problems.push_back(message.str());
             return;
         }
         into = value;
     }
 };
+
+// Parses the settings file; a number beyond double range becomes a text, so that its setting alone is
+// refused (as any other number out of its range is) and the others still count.
+Json ParseSettings(std::string text) {
+    for (int attempt = 0;; ++attempt) {
+        try {
+            return Json::parse(text);
+        } catch (const Json::out_of_range&) {
+            const auto found = FirstOverflowingNumber(text);
+            if (!found || attempt >= 64) throw;
+            text.replace(found->first, found->second.size(), '"' + found->second + '"');
+        }
+    }
+}
 
 std::optional<std::string> ReadWholeFile(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
@@ -83,14 +101,17 @@ AnalyticsSettings AnalyticsSettings::Load(const std::filesystem::path& dataDir, 
     if (std::filesystem::exists(path, ec)) {
         if (auto text = ReadWholeFile(path)) {
             try {
-                file = Json::parse(*text);
+                file = ParseSettings(*text);
                 if (file.is_object()) {
                     haveFile = true;
                 } else {
-                    problems.push_back(std::string(kFileName) + ": the settings must be a JSON object");
+                    problems.push_back(std::string(kFileName) + ": the settings must be a JSON object; " + kAllDefaults);
                 }
             } catch (const Json::parse_error& e) {
-                problems.push_back(std::string(kFileName) + ": malformed JSON at byte " + std::to_string(e.byte));
+                problems.push_back(std::string(kFileName) + ": malformed JSON at byte " + std::to_string(e.byte) +
+                                   "; " + kAllDefaults);
+            } catch (const Json::exception& e) {
+                problems.push_back(std::string(kFileName) + ": unreadable JSON (" + e.what() + "); " + kAllDefaults);
             }
         } else {
             problems.push_back(std::string(kFileName) + ": cannot be read");
@@ -123,6 +144,7 @@ AnalyticsSettings AnalyticsSettings::Load(const std::filesystem::path& dataDir, 
     source.ReadNumber("retry_initial", settings.retryInitial, 0.001, 86400);
     source.ReadNumber("retry_max", settings.retryMax, 0.001, 86400);
     source.ReadNumber("timeout", settings.timeout, 0.001, 600);
+    source.ReadNumber("flush_wait", settings.flushWait, 0, 60);
     settings.batchMax = static_cast<int>(batchMax);
     settings.queueCap = static_cast<std::int64_t>(queueCap);
     return settings;

@@ -12,4 +12,11 @@ std::string SignBody(std::string_view key, std::string_view body);
 // An empty key verifies nothing.
 bool VerifyBodySignature(std::string_view key, std::string_view body, std::string_view header);
 
+// The signature header of an answer: the HMAC of the request body, a line break and the answer body, so
+// an answer is bound to the request it answers (whose body carries a fresh nonce) and cannot be replayed
+// or altered on the way.
+std::string SignAnswer(std::string_view key, std::string_view requestBody, std::string_view answerBody);
+bool VerifyAnswerSignature(std::string_view key, std::string_view requestBody, std::string_view answerBody,
+                           std::string_view header);
+
 }  // namespace rh::sdk

@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include "platform/sdk/analytics/PrivateFile.h"
+
 namespace rh::sdk {
 
 namespace {
@@ -47,6 +49,7 @@ std::unique_ptr<EventQueue> EventQueue::Open(const std::filesystem::path& file, 
     std::unique_ptr<EventQueue> queue(new EventQueue());
     std::error_code ec;
     if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
+    CreatePrivateFile(file);
     if (sqlite3_open_v2(file.string().c_str(), &queue->db_,
                         SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
         error = queue->db_ ? sqlite3_errmsg(queue->db_) : "out of memory";

@@ -1,5 +1,9 @@
 #include "platform/sdk/analytics/RouteProbe.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -77,6 +81,10 @@ RouteProbe::~RouteProbe() {
 }
 
 bool RouteProbe::Measure() const {
+#ifdef __EMSCRIPTEN__
+    // A page has no route tables; the browser's own online flag is what a phone's browser reports.
+    return EM_ASM_INT({ return (typeof navigator === 'undefined' || navigator.onLine !== false) ? 1 : 0; }) != 0;
+#endif
     return HasDefaultIpv4Route(ReadFile(options_.ipv4Routes)) || HasDefaultIpv6Route(ReadFile(options_.ipv6Routes));
 }
 

@@ -1,12 +1,18 @@
 #include "platform/sdk/analytics/UploadWorker.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten/fetch.h>  // the browser has no sockets: the page's fetch posts
+#else
 #include <httplib.h>
+#endif
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <nlohmann/json.hpp>
+#include <random>
 
 #include "platform/sdk/analytics/BatchSignature.h"
 #include "platform/sdk/analytics/EventQueue.h"
@@ -39,12 +45,55 @@ struct HttpResult {
     int status = 0;  // 0: no answer
     std::string body;
     std::string error;
+    std::string signature;  // the answer's signature header
 
     bool Success() const { return status >= 200 && status < 300; }
-    bool Refused() const { return status >= 400 && status < 500; }
+    // The collector judged the batch itself bad: sending it again cannot help. Everything else (its own
+    // faults, a wrong key or clock, a time-out, a request to slow down) is kept for a later try.
+    bool Refused() const { return status == 400 || status == 413 || status == 422; }
     std::string Describe() const { return status ? "HTTP " + std::to_string(status) : error; }
 };
 
+#ifdef __EMSCRIPTEN__
+// One collector address; signs every request body. The upload thread waits for the browser's fetch,
+// which the collector must allow across origins (CORS), since the page is served from elsewhere.
+class CollectorLink {
+public:
+    CollectorLink(const std::string& url, std::string key, double timeout)
+        : url_(url), key_(std::move(key)), timeoutMs_(static_cast<unsigned long>(std::max(timeout, 0.001) * 1000)) {
+        while (!url_.empty() && url_.back() == '/') url_.pop_back();
+    }
+
+    HttpResult Post(const char* path, const std::string& body) {
+        if (url_.rfind("http://", 0) != 0 && url_.rfind("https://", 0) != 0)
+            return {0, {}, "invalid collector address"};
+        emscripten_fetch_attr_t attr;
+        emscripten_fetch_attr_init(&attr);
+        std::strcpy(attr.requestMethod, "POST");
+        attr.attributes = EMSCRIPTEN_FETCH_LOAD_TO_MEMORY | EMSCRIPTEN_FETCH_SYNCHRONOUS;
+        const std::string signature = SignBody(key_, body);
+        const char* headers[] = {wire::kSignatureHeader, signature.c_str(), "Content-Type", "application/json", nullptr};
+        attr.requestHeaders = headers;
+        attr.requestData = body.data();
+        attr.requestDataSize = body.size();
+        attr.timeoutMSecs = timeoutMs_;
+        emscripten_fetch_t* fetch = emscripten_fetch(&attr, (url_ + path).c_str());
+        if (fetch == nullptr) return {0, {}, "no answer: the browser refused the request"};
+        HttpResult result;
+        result.status = fetch->status;
+        if (fetch->data != nullptr && fetch->numBytes > 0)
+            result.body.assign(fetch->data, static_cast<std::size_t>(fetch->numBytes));
+        if (result.status == 0) result.error = std::string("no answer: ") + (fetch->statusText[0] ? fetch->statusText : "network error");
+        emscripten_fetch_close(fetch);
+        return result;
+    }
+
+private:
+    std::string url_;
+    std::string key_;
+    unsigned long timeoutMs_;
+};
+#else
 // One collector address; signs every request body.
 class CollectorLink {
 public:
@@ -64,11 +113,11 @@ public:
     }
 
     HttpResult Post(const char* path, const std::string& body) {
-        if (!client_->is_valid()) return {0, {}, "invalid collector address"};
+        if (!client_->is_valid()) return {0, {}, "invalid collector address", {}};
         const httplib::Headers headers{{wire::kSignatureHeader, SignBody(key_, body)}};
         auto answer = client_->Post((prefix_ + path).c_str(), headers, body, "application/json");
-        if (!answer) return {0, {}, "no answer: " + httplib::to_string(answer.error())};
-        return {answer->status, answer->body, {}};
+        if (!answer) return {0, {}, "no answer: " + httplib::to_string(answer.error()), {}};
+        return {answer->status, answer->body, {}, answer->get_header_value(wire::kSignatureHeader)};
     }
 
 private:
@@ -76,6 +125,16 @@ private:
     std::string prefix_;
     std::unique_ptr<httplib::Client> client_;
 };
+#endif
+
+// A fresh random text for each configuration request, so an old signed answer cannot be played again.
+std::string Nonce() {
+    static thread_local std::mt19937_64 random{std::random_device{}()};
+    char text[33];
+    std::snprintf(text, sizeof text, "%016llx%016llx", static_cast<unsigned long long>(random()),
+                  static_cast<unsigned long long>(random()));
+    return text;
+}
 
 // The collector answers an object of texts; anything else is malformed and changes nothing.
 bool ParseConfig(const std::string& body, std::map<std::string, std::string>& values, std::string& error) {
@@ -122,6 +181,15 @@ void UploadWorker::RequestConfig(std::shared_ptr<Delivery> delivery, OnAnswer on
     Submit({Kind::Config, std::move(delivery), {}, std::move(onAnswer)});
 }
 
+bool UploadWorker::Flush(std::chrono::milliseconds wait) {
+    std::unique_lock lock(mutex_);
+    if (stopping_) return queued_->load() <= 0;
+    const std::uint64_t target = ++flushWanted_;
+    wake_.notify_all();
+    flushed_.wait_for(lock, wait, [&] { return flushDone_ >= target; });
+    return queued_->load() <= 0;
+}
+
 void UploadWorker::Submit(Request request) {
     {
         std::lock_guard lock(mutex_);
@@ -149,13 +217,24 @@ void UploadWorker::Run() {
     int failures = 0;
     auto nextUpload = Clock::now();
 
-    // One batch from the oldest events; returns when to look again.
-    const auto upload = [&]() -> Clock::time_point {
+    // One batch from the oldest events; returns when to look again and whether the batch left the queue.
+    struct Outcome {
+        Clock::time_point next;
+        bool removed = false;
+    };
+    const auto upload = [&]() -> Outcome {
         const auto now = Clock::now();
         const auto later = now + Seconds(options_.batchInterval);
-        if (!host_.InternetReachable() || queued_->load() <= 0) return later;
-        const auto batch = queue->Oldest(options_.batchMax);
-        if (batch.empty()) return later;
+        if (!host_.InternetReachable() || queued_->load() <= 0) return {later};
+        auto batch = queue->Oldest(options_.batchMax);
+        if (batch.empty()) return {later};
+        // A batch also stays well within the collector's body limit when events carry long texts.
+        std::size_t bytes = 0, fits = 0;
+        while (fits < batch.size() && (fits == 0 || bytes + batch[fits].body.size() <= wire::kMaxBatchBytes)) {
+            bytes += batch[fits++].body.size() + 1;
+        }
+        const bool more = fits < batch.size() || static_cast<int>(batch.size()) == options_.batchMax;
+        batch.resize(fits);
 
         std::string body = "{\"user\":";
         AppendJsonString(body, options_.userId);
@@ -175,14 +254,14 @@ void UploadWorker::Run() {
                 postError("Analytics: the collector refused a batch of " + count + " events (" + result.Describe() +
                           "), dropped it");
             }
-            return static_cast<int>(batch.size()) == options_.batchMax ? now : later;
+            return {more ? now : later, true};
         }
         ++failures;
         const double wait =
             std::min(options_.retryMax, options_.retryInitial * std::pow(2.0, std::min(failures - 1, 30)));
         postError("Analytics: upload of " + count + " events failed (" + result.Describe() + "), next try in " +
                   SecondsText(wait) + " s");
-        return now + Seconds(wait);
+        return {now + Seconds(wait)};
     };
 
     const auto handle = [&](Request& request) {
@@ -206,11 +285,15 @@ void UploadWorker::Run() {
         }
         std::string body = "{\"user\":";
         AppendJsonString(body, options_.userId);
+        body += ",\"nonce\":";
+        AppendJsonString(body, Nonce());
         body += '}';
         const HttpResult result = link.Post(wire::kConfigPath, body);
         Answer config;
         if (!result.Success()) {
             config.error = result.Describe();
+        } else if (!VerifyAnswerSignature(options_.secretKey, body, result.body, result.signature)) {
+            config.error = result.signature.empty() ? "the answer is not signed" : "the answer's signature is wrong";
         } else if (!ParseConfig(result.body, config.values, config.error)) {
             config.error = "malformed answer: " + config.error;
         } else {
@@ -228,9 +311,23 @@ void UploadWorker::Run() {
             lock.unlock();
             handle(request);
             lock.lock();
+        } else if (flushDone_ < flushWanted_) {
+            // Everything queued goes now, batch after batch, until the queue is empty or an upload fails.
+            const std::uint64_t target = flushWanted_;
+            lock.unlock();
+            if (up && queue) {
+                Outcome outcome;
+                do {
+                    outcome = upload();
+                    nextUpload = outcome.next;
+                } while (outcome.removed && queued_->load() > 0);
+            }
+            lock.lock();
+            flushDone_ = target;
+            flushed_.notify_all();
         } else if (up && queue && Clock::now() >= nextUpload) {
             lock.unlock();
-            nextUpload = upload();
+            nextUpload = upload().next;
             lock.lock();
         } else if (up && queue) {
             wake_.wait_until(lock, nextUpload);
@@ -240,6 +337,8 @@ void UploadWorker::Run() {
     }
     for (Request& request : requests_) answer(request, {false, "the SDK is shutting down", {}});
     requests_.clear();
+    flushDone_ = flushWanted_;
+    flushed_.notify_all();
 }
 
 }  // namespace rh::sdk

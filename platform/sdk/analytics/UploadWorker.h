@@ -3,6 +3,7 @@
 // configuration requests the main thread hands it, and uploads the queue in signed batches. Answers go
 // back through the host's Delivery (on the main thread); log lines through the host's Post.
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -14,7 +15,7 @@
 #include <string>
 #include <thread>
 
-#include "platform/sdk/SdkHost.h"
+#include "platform/engine/SdkHost.h"
 
 namespace rh::sdk {
 
@@ -49,6 +50,10 @@ public:
     // Uploads start once an initialization has succeeded.
     void RequestInit(std::shared_ptr<Delivery> delivery, std::string sessionId, OnAnswer onAnswer);
     void RequestConfig(std::shared_ptr<Delivery> delivery, OnAnswer onAnswer);
+    // Uploads what is queued at once (after the requests handed over before it) and waits until the queue
+    // is empty, an upload has failed or wait has passed; true when the queue was emptied. For the moment
+    // the application goes to the background or quits.
+    bool Flush(std::chrono::milliseconds wait);
 
 private:
     enum class Kind { Init, Config };
@@ -70,6 +75,9 @@ private:
     std::condition_variable wake_;
     std::deque<Request> requests_;
     bool stopping_ = false;
+    std::uint64_t flushWanted_ = 0;  // Flush calls so far
+    std::uint64_t flushDone_ = 0;    // the last of them the worker has finished
+    std::condition_variable flushed_;
     std::thread thread_;
 };
 

@@ -59,7 +59,9 @@ void AnswerScheduler::TimerLoop() {
         auto earliest = std::min_element(timed_.begin(), timed_.end(),
                                          [](const Timed& a, const Timed& b) { return a.due < b.due; });
         if (std::chrono::steady_clock::now() < earliest->due) {
-            wake_.wait_until(lock, earliest->due);
+            // A copy: the wait reads its deadline again on waking, after After() may have moved the list.
+            const auto due = earliest->due;
+            wake_.wait_until(lock, due);
             continue;
         }
         Timed due = std::move(*earliest);

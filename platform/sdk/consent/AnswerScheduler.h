@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/sdk/SdkHost.h"
+#include "platform/engine/SdkHost.h"
 
 namespace rh::sdk {
 

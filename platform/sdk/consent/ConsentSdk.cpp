@@ -1,6 +1,10 @@
 #include "platform/sdk/consent/ConsentSdk.h"
 
+#ifdef __EMSCRIPTEN__
+#include <nettle/md5.h>  // the browser build's hashes
+#else
 #include <openssl/evp.h>
+#endif
 #include <unistd.h>
 
 #include <atomic>
@@ -55,10 +59,19 @@ std::string MachineHashedId() {
         char name[256] = {};
         if (gethostname(name, sizeof name - 1) == 0) id = name;
     }
+#ifdef __EMSCRIPTEN__
+    unsigned char digest[MD5_DIGEST_SIZE];
+    const unsigned int length = MD5_DIGEST_SIZE;
+    md5_ctx ctx;
+    md5_init(&ctx);
+    md5_update(&ctx, id.size(), reinterpret_cast<const uint8_t*>(id.data()));
+    md5_digest(&ctx, length, digest);
+#else
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int length = 0;
     if (EVP_Digest(id.data(), id.size(), digest, &length, EVP_md5(), nullptr) != 1)
         return std::string(32, '0');
+#endif
     static constexpr char kHex[] = "0123456789ABCDEF";
     std::string hex;
     for (unsigned int i = 0; i < length; ++i) {
@@ -267,7 +280,7 @@ bool ConsentSdk::Core::Command(const std::vector<std::string>& args, std::string
             latency = *s;
             return true;
         }
-        error = "consent latency: expected seconds, got '" + args[1] + "'";
+        error = "consent latency: expected " + SecondsRange() + ", got '" + args[1] + "'";
         return false;
     }
     if (verb == "testdevice" && args.size() == 2) {

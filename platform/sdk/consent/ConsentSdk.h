@@ -36,7 +36,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/sdk/SdkHost.h"
+#include "platform/engine/SdkHost.h"
 #include "platform/sdk/consent/ConsentForm.h"
 #include "platform/sdk/consent/ConsentTypes.h"
 #include "platform/sdk/consent/ScreenRect.h"

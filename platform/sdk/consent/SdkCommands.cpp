@@ -4,6 +4,8 @@
 #include <cmath>
 #include <fstream>
 
+#include "platform/engine/Compat.h"
+
 namespace rh::sdk {
 
 void ApplySettingsFile(SdkHost& host, const std::string& fileName, const CommandHandler& handle) {
@@ -43,10 +45,14 @@ std::string JoinWords(const std::vector<std::string>& words, std::size_t first) 
 
 std::optional<double> ParseSeconds(const std::string& word) {
     double value = 0;
-    const auto [end, ec] = std::from_chars(word.data(), word.data() + word.size(), value);
-    if (ec != std::errc() || end != word.data() + word.size() || !std::isfinite(value) || value < 0)
+    const auto [end, ec] = rh::FromChars(word.data(), word.data() + word.size(), value);
+    if (ec != std::errc() || end != word.data() + word.size() || !(value >= 0 && value <= kMaxSettingSeconds))
         return std::nullopt;
     return value;
+}
+
+std::string SecondsRange() {
+    return "seconds from 0 to " + std::to_string(static_cast<int>(kMaxSettingSeconds));
 }
 
 std::optional<int> ParseInt(const std::string& word) {

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/sdk/SdkHost.h"
+#include "platform/engine/SdkHost.h"
 
 namespace rh::sdk {
 
@@ -22,8 +22,13 @@ void ApplySettingsFile(SdkHost& host, const std::string& fileName, const Command
 std::vector<std::string> SplitWords(std::string_view line);
 // The words from `first` on, joined by single blanks ("" when there are none).
 std::string JoinWords(const std::vector<std::string>& words, std::size_t first);
-// A non-negative, finite number of seconds.
+// The longest latency, stall or countdown a stand-in is set to: longer ones are mistakes (a stall of a
+// day hangs the headless run) and are refused.
+constexpr double kMaxSettingSeconds = 60.0;
+// A number of seconds from 0 to kMaxSettingSeconds.
 std::optional<double> ParseSeconds(const std::string& word);
+// "seconds from 0 to 60", for messages about a refused number of seconds.
+std::string SecondsRange();
 std::optional<int> ParseInt(const std::string& word);
 // "on"/"off".
 std::optional<bool> ParseOnOff(const std::string& word);

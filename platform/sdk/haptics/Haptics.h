@@ -5,7 +5,7 @@
 // pulses at all is the game's own setting, tested by the caller.
 #include <string_view>
 
-#include "platform/sdk/SdkHost.h"
+#include "platform/engine/SdkHost.h"
 
 namespace rh::sdk {
 

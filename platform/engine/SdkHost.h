@@ -1,7 +1,7 @@
 #pragma once
 // What the SDK stand-ins need from the process that runs the game: the runner's clock, the transcript,
-// the main thread, reachability and the application's foreground state. The engine's runner implements
-// it; tests implement it with a small fake.
+// the main thread, reachability and the application's foreground state. The engine's runner (Host)
+// implements it, so it lives here, below the stand-ins that use it; tests implement it with a small fake.
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -25,7 +25,8 @@ class SdkHost {
 public:
     virtual ~SdkHost() = default;
 
-    // Seconds of real time since the game started: the simulated clock headless, the wall clock in the window.
+    // Seconds of real time since the game started: the simulated clock headless, the wall clock in the
+    // window.
     virtual double RealTime() const = 0;
     // Frames run so far.
     virtual std::int64_t Frame() const = 0;
