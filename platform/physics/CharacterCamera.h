@@ -21,12 +21,23 @@ public:
     float dragSpeed = 0.2f;     // degrees per pixel of camera drag
     float probeRadius = 0.2f;   // kept clear of walls
     float followSharpness = 0;  // 0: stay exactly on the orbit; else how quickly the rig catches up
+    // Swinging back behind a running target once the player has left the camera alone for a while:
+    // degrees per second (0: never), after how many seconds without a drag, from what ground speed.
+    float recenterSpeed = 0.0f;
+    float recenterDelay = 1.5f;
+    float recenterMinSpeed = 1.0f;
 
     // The horizontal forward of the view, which the stick is relative to.
     glm::vec3 Forward() const;
 
     void LateUpdate() override;
     static void Bind(Binder<CharacterCamera>& b);
+
+private:
+    void Recenter(const glm::vec3& targetAt, bool dragged);
+    float sinceDrag_ = 0.0f;
+    glm::vec3 lastTarget_{0.0f};
+    bool hasLast_ = false;
 };
 
 }  // namespace rh

@@ -197,6 +197,10 @@ TEST(ShippedStrings, EverySceneTextIsTranslatedInEveryLanguage) {
                 // Texts a component shows in turn, such as the loading screens' tips.
                 if (j.contains("fields") && j["fields"].is_object() && j["fields"].contains("tips"))
                     for (const auto& tip : j["fields"]["tips"]) shown.insert(tip.get<std::string>());
+                // A hint's texts for the keyboard and the pad.
+                if (j.value("type", "") == "DeviceHint" && j.contains("fields"))
+                    for (const char* device : {"keys", "pad"})
+                        if (j["fields"].contains(device)) shown.insert(j["fields"][device].get<std::string>());
                 for (const auto& [k, v] : j.items()) walk(v);
             } else if (j.is_array()) {
                 for (const auto& v : j) walk(v);
@@ -210,8 +214,9 @@ TEST(ShippedStrings, EverySceneTextIsTranslatedInEveryLanguage) {
         const auto level = nlohmann::json::parse(in);
         if (level.contains("title")) shown.insert(level["title"].get<std::string>());
         for (const auto& step : level.value("tutorial", nlohmann::json::array()))
-            if (step.contains("hint") && step["hint"].get<std::string>().find(' ') != std::string::npos)
-                shown.insert(step["hint"].get<std::string>());
+            for (const char* key : {"hint", "keysHint", "padHint"})
+                if (step.contains(key) && step[key].get<std::string>().find(' ') != std::string::npos)
+                    shown.insert(step[key].get<std::string>());
     }
     // Texts the game writes itself.
     for (std::string_view action : PlayerSettings::kRemappable) shown.insert(PlayerSettings::ActionName(action));

@@ -379,3 +379,46 @@ TEST_F(CharacterTest, SprintTogglesOnEachPressWhenThePlayerAsksForIt) {
 }
 
 }  // namespace rh::test
+
+namespace rh::test {
+namespace {
+
+// The play camera swings back behind a running target once the player has left it alone for its delay,
+// at its speed; it holds still while the player drags, while the target stands, and when the target
+// runs back towards it.
+TEST(CameraRecenter, SwingsBehindARunningTargetAfterTheDragDelay) {
+    struct Case {
+        const char* what;
+        glm::vec3 run;  // metres per second
+        bool keepDragging;
+        float yawAfter;  // after 3 s, from yaw 0 (looking along +Z)
+    };
+    const Case cases[] = {
+        {"running along +X", {4, 0, 0}, false, 90.0f},
+        {"standing", {0, 0, 0}, false, 0.0f},
+        {"dragged all the while", {4, 0, 0}, true, 0.0f},
+        {"running back at the camera", {0, 0, -4}, false, 0.0f},
+    };
+    for (const Case& c : cases) {
+        Engine engine(Engine::Settings{});
+        GameObject* target = engine.CreateObject("Target");
+        GameObject* camera = engine.CreateObject("Camera");
+        auto* orbit = camera->AddComponent<CharacterCamera>();
+        orbit->target = target;
+        orbit->recenterSpeed = 60.0f;
+        orbit->recenterDelay = 1.0f;
+        for (int frame = 0; frame < 180; ++frame) {
+            target->transform.SetPosition(target->transform.position() + c.run / 60.0f);
+            if (c.keepDragging) engine.input().AddLook({0.001f, 0.0f});
+            engine.Frame(1.0 / 60.0);
+            if (frame == 50) {
+                EXPECT_NEAR(orbit->yaw, 0.0f, 0.05f) << c.what << ": not before the delay";
+            }
+        }
+        // 1 s of delay, then 2 s at 60 degrees a second: 90 degrees reached (and held) after 1.5 s.
+        EXPECT_NEAR(orbit->yaw, c.yawAfter, c.keepDragging ? 0.5f : 0.01f) << c.what;
+    }
+}
+
+}  // namespace
+}  // namespace rh::test
