@@ -4,6 +4,7 @@
 
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
+#include "platform/engine/Registry.h"
 #include "platform/sdk/analytics/AnalyticsService.h"
 
 using rh::sdk::AdType;

@@ -7,7 +7,7 @@
 
 #include "platform/engine/Component.h"
 #include "platform/engine/Object.h"
-#include "platform/engine/Registry.h"
+#include "platform/engine/RegistryFwd.h"
 
 // The kind of game being reported; it chooses the family name of the level events.
 enum class GameType { Game2D = 0, Game3D = 1 };

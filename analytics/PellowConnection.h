@@ -9,7 +9,7 @@
 
 #include "platform/engine/Component.h"
 #include "platform/engine/Object.h"
-#include "platform/engine/Registry.h"
+#include "platform/engine/RegistryFwd.h"
 
 // The owner's ad pacing levers, from remote keys of our own. The defaults pace nothing.
 struct AdPacingValues {

@@ -37,6 +37,16 @@ std::vector<std::string> SplitWords(const std::string& line) {
 }
 
 namespace {
+// '#' starts a comment, except inside double quotes, where it belongs to the text.
+std::string WithoutComment(const std::string& raw) {
+    bool quoted = false;
+    for (size_t i = 0; i < raw.size(); ++i) {
+        if (raw[i] == '"') quoted = !quoted;
+        if (raw[i] == '#' && !quoted) return raw.substr(0, i);
+    }
+    return raw;
+}
+
 // The text after the first n words of a line, as written.
 std::string RestAfter(const std::string& line, int n) {
     size_t i = 0;
@@ -94,134 +104,228 @@ bool Driver::Run(std::istream& script, const std::string& name) {
             error_ = name + ":" + std::to_string(number) + ": " + error_ + "  [" + line + "]";
             return false;
         }
-        if (host_.engine().quitRequested()) break;
+        if (host_.engine().quitRequested()) {
+            // Whatever follows the quit would pass unchecked: a script that says more is a broken script.
+            const int quitAt = number;
+            while (std::getline(script, line)) {
+                ++number;
+                if (!SplitWords(WithoutComment(line)).empty()) {
+                    error_ = name + ":" + std::to_string(number) + ": the game quit at line " +
+                             std::to_string(quitAt) + ", so this line never ran  [" + line + "]";
+                    return false;
+                }
+            }
+            break;
+        }
     }
     return true;
 }
 
-bool Driver::RunLine(const std::string& raw) {
-    const size_t hash = raw.find('#');
-    // A '#' inside double quotes belongs to the text.
-    size_t cut = std::string::npos;
-    bool q = false;
-    for (size_t i = 0; i < raw.size(); ++i) {
-        if (raw[i] == '"') q = !q;
-        if (raw[i] == '#' && !q) {
-            cut = i;
-            break;
-        }
-    }
-    (void)hash;
-    const std::string line = raw.substr(0, cut);
-    const auto w = SplitWords(line);
-    if (w.empty()) return true;
-    Engine& engine = host_.engine();
-    const std::string& cmd = w[0];
-    auto need = [&](size_t n) { return w.size() >= n; };
+// One line as the commands see it: its words and its text without the comment.
+struct Driver::Line {
+    const std::vector<std::string>& w;
+    const std::string& text;
+    std::string Rest(int words) const { return RestAfter(text, words); }
+};
 
-    if (cmd == "frames" || cmd == "wait") {
-        double v;
-        const double max = cmd == "frames" ? kMaxFrames : kMaxFrames / 60.0;
-        if (!need(2) || !ParseInRange(w[1], 0, max, v))
-            return Fail(cmd + " needs a number from 0 to " + std::to_string(static_cast<long long>(max)));
-        if (step_ && cmd == "wait") {
-            const double until = host_.RealTime() + v;
-            while (host_.RealTime() < until && !engine.quitRequested()) Step();
-            return true;
-        }
-        const long long n = cmd == "frames" ? static_cast<long long>(v) : std::llround(v * 60.0);
-        for (long long i = 0; i < n && !engine.quitRequested(); ++i) Step();
-        return true;
+// A command or an expectation: its word, what follows it (for the usage text), how many words may follow
+// it, and what it does. The arguments are counted before the handler runs, so a handler reads w[1..]
+// without checking them again.
+struct Driver::Command {
+    const char* word;
+    const char* args;
+    size_t least, most;  // words after the command's own words
+    bool (*run)(Driver&, const Line&);
+};
+
+namespace {
+constexpr size_t kAny = std::numeric_limits<size_t>::max();
+}  // namespace
+
+const std::vector<Driver::Command>& Driver::Commands() {
+    static const std::vector<Command> table = {
+        {"frames", "N", 1, 1,
+         [](Driver& d, const Line& l) {
+             double v;
+             if (!ParseInRange(l.w[1], 0, kMaxFrames, v))
+                 return d.Fail("frames needs a number from 0 to " +
+                               std::to_string(static_cast<long long>(kMaxFrames)));
+             const long long n = static_cast<long long>(v);
+             for (long long i = 0; i < n && !d.host_.engine().quitRequested(); ++i) d.Step();
+             return true;
+         }},
+        {"wait", "S", 1, 1,
+         [](Driver& d, const Line& l) {
+             double v;
+             const double max = kMaxFrames / 60.0;
+             if (!ParseInRange(l.w[1], 0, max, v))
+                 return d.Fail("wait needs a number from 0 to " +
+                               std::to_string(static_cast<long long>(max)));
+             Engine& engine = d.host_.engine();
+             if (d.step_) {
+                 const double until = d.host_.RealTime() + v;
+                 while (d.host_.RealTime() < until && !engine.quitRequested()) d.Step();
+                 return true;
+             }
+             const long long n = std::llround(v * 60.0);
+             for (long long i = 0; i < n && !engine.quitRequested(); ++i) d.Step();
+             return true;
+         }},
+        {"load", "SCENE", 1, 1,
+         [](Driver& d, const Line& l) {
+             if (!d.host_.engine().LoadSceneNow(l.w[1])) return d.Fail("scene '" + l.w[1] + "' did not load");
+             return true;
+         }},
+        {"press", "OP [ARG]", 1, 2,
+         [](Driver& d, const Line& l) { return d.Press(l.w[1], l.w.size() > 2 ? &l.w[2] : nullptr); }},
+        {"call", "TYPE.OP [ARG]", 1, 2,
+         [](Driver& d, const Line& l) { return d.Call(l.w[1], l.w.size() > 2 ? &l.w[2] : nullptr); }},
+        {"key", "down|up NAME", 2, 2,
+         [](Driver& d, const Line& l) {
+             if (l.w[1] != "down" && l.w[1] != "up") return d.Fail("usage: key down|up NAME");
+             // The game asks for keys in lower case; scripts may write them as the README does ("Escape").
+             std::string name = l.w[2];
+             for (char& ch : name) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+             d.host_.engine().input().SetKey(name, l.w[1] == "down");
+             return true;
+         }},
+        {"move", "X Y", 2, 2,
+         [](Driver& d, const Line& l) {
+             glm::vec2 p;
+             if (!d.Point(l, 1, p)) return d.Fail("move needs two numbers");
+             d.host_.engine().input().stick = p;
+             return true;
+         }},
+        {"look", "DX DY", 2, 2,
+         [](Driver& d, const Line& l) {
+             glm::vec2 p;
+             if (!d.Point(l, 1, p)) return d.Fail("look needs two numbers");
+             d.host_.engine().input().AddLook(p);
+             return true;
+         }},
+        {"tap", "X Y", 2, 2,
+         [](Driver& d, const Line& l) {
+             // A press and a release at a screen point, over two frames.
+             glm::vec2 p;
+             if (!d.Point(l, 1, p)) return d.Fail("usage: tap X Y");
+             d.host_.engine().input().PointerDown(p);
+             d.Step();
+             d.host_.engine().input().PointerUp(p);
+             d.Step();
+             return true;
+         }},
+        {"touch", "down|move|up X Y", 3, 3,
+         [](Driver& d, const Line& l) {
+             glm::vec2 p;
+             if (!d.Point(l, 2, p)) return d.Fail("usage: touch down|move|up X Y");
+             InputState& input = d.host_.engine().input();
+             if (l.w[1] == "down")
+                 input.PointerDown(p);
+             else if (l.w[1] == "move")
+                 input.PointerMove(p);
+             else if (l.w[1] == "up")
+                 input.PointerUp(p);
+             else
+                 return d.Fail("usage: touch down|move|up X Y");
+             return true;
+         }},
+        {"net", "on|off", 1, 1,
+         [](Driver& d, const Line& l) {
+             if (l.w[1] != "on" && l.w[1] != "off") return d.Fail("usage: net on|off");
+             d.host_.SetReachable(l.w[1] == "on");
+             return true;
+         }},
+        {"app", "pause|resume|quit", 1, 1,
+         [](Driver& d, const Line& l) {
+             if (l.w[1] == "pause")
+                 d.host_.SetUserForeground(false);
+             else if (l.w[1] == "resume")
+                 d.host_.SetUserForeground(true);
+             else if (l.w[1] == "quit")
+                 d.host_.engine().Quit();
+             else
+                 return d.Fail("usage: app pause|resume|quit");
+             return true;
+         }},
+        {"store", "set|setf KEY VALUE", 3, 3,
+         [](Driver& d, const Line& l) {
+             double v;
+             Store& store = d.host_.engine().store();
+             if (l.w[1] == "set") {
+                 if (!ParseInRange(l.w[3], kIntMin, kIntMax, v))
+                     return d.Fail("store set needs a whole number from " + std::to_string(INT_MIN) + " to " +
+                                   std::to_string(INT_MAX));
+                 store.SetInt(l.w[2], static_cast<int>(std::llround(v)));
+             } else if (l.w[1] == "setf") {
+                 if (!ParseInRange(l.w[3], -FLT_MAX, FLT_MAX, v))
+                     return d.Fail("store setf needs a float's number");
+                 store.SetFloat(l.w[2], static_cast<float>(v));
+             } else {
+                 return d.Fail("usage: store set|setf KEY VALUE");
+             }
+             return true;
+         }},
+        {"timescale", "V", 1, 1,
+         [](Driver& d, const Line& l) {
+             double v;
+             if (!ParseInRange(l.w[1], 0, 100, v)) return d.Fail("timescale needs a number from 0 to 100");
+             Time::SetTimeScale(static_cast<float>(v));
+             return true;
+         }},
+        {"mark", "", 0, 0,
+         [](Driver& d, const Line&) {
+             d.mark_ = d.host_.lines().size();
+             return true;
+         }},
+        {"expect", "WHAT ...", 1, kAny, [](Driver& d, const Line& l) { return d.Expect(l); }},
+    };
+    return table;
+}
+
+bool Driver::Point(const Line& l, size_t first, glm::vec2& out) const {
+    double x, y;
+    if (!ParseNumber(l.w[first], x) || !ParseNumber(l.w[first + 1], y)) return false;
+    out = glm::vec2(static_cast<float>(x), static_cast<float>(y));
+    return true;
+}
+
+std::string Driver::Usage(const Command& c, const char* prefix) {
+    std::string u = std::string(prefix) + c.word;
+    if (*c.args) u += std::string(" ") + c.args;
+    return u;
+}
+
+bool Driver::Dispatch(const std::vector<Command>& table, const Line& l, size_t at, const char* prefix) {
+    const std::string& word = l.w[at];
+    for (const Command& c : table) {
+        if (word != c.word) continue;
+        const size_t after = l.w.size() - at - 1;
+        if (after < c.least || after > c.most) return Fail("usage: " + Usage(c, prefix));
+        return c.run(*this, l);
     }
-    if (cmd == "load") {
-        if (!need(2)) return Fail("load needs a scene name");
-        if (!engine.LoadSceneNow(w[1])) return Fail("scene '" + w[1] + "' did not load");
-        return true;
-    }
-    if (cmd == "press") {
-        if (!need(2)) return Fail("press needs an operation");
-        return Press(w[1], w.size() > 2 ? &w[2] : nullptr);
-    }
-    if (cmd == "call") {
-        if (!need(2)) return Fail("call needs TYPE.OP");
-        return Call(w[1], w.size() > 2 ? &w[2] : nullptr);
-    }
-    if (cmd == "key") {
-        if (!need(3) || (w[1] != "down" && w[1] != "up")) return Fail("key down|up NAME");
-        engine.input().SetKey(w[2], w[1] == "down");
-        return true;
-    }
-    if (cmd == "move" || cmd == "look") {
-        double x, y;
-        if (!need(3) || !ParseNumber(w[1], x) || !ParseNumber(w[2], y)) return Fail(cmd + " needs two numbers");
-        if (cmd == "move")
-            engine.input().stick = glm::vec2(static_cast<float>(x), static_cast<float>(y));
-        else
-            engine.input().AddLook(glm::vec2(static_cast<float>(x), static_cast<float>(y)));
-        return true;
-    }
-    if (cmd == "tap" || cmd == "touch") {
-        // tap X Y: a press and release at a screen point over two frames; touch down|move|up X Y.
-        if (cmd == "tap") {
-            double x, y;
-            if (!need(3) || !ParseNumber(w[1], x) || !ParseNumber(w[2], y)) return Fail("tap X Y");
-            const glm::vec2 p(static_cast<float>(x), static_cast<float>(y));
-            engine.input().PointerDown(p);
-            Step();
-            engine.input().PointerUp(p);
-            Step();
-            return true;
-        }
-        double x, y;
-        if (!need(4) || !ParseNumber(w[2], x) || !ParseNumber(w[3], y)) return Fail("touch down|move|up X Y");
-        const glm::vec2 p(static_cast<float>(x), static_cast<float>(y));
-        if (w[1] == "down") engine.input().PointerDown(p);
-        else if (w[1] == "move") engine.input().PointerMove(p);
-        else if (w[1] == "up") engine.input().PointerUp(p);
-        else return Fail("touch down|move|up X Y");
-        return true;
-    }
-    if (cmd == "net") {
-        if (!need(2) || (w[1] != "on" && w[1] != "off")) return Fail("net on|off");
-        host_.SetReachable(w[1] == "on");
-        return true;
-    }
-    if (cmd == "app") {
-        if (!need(2)) return Fail("app pause|resume|quit");
-        if (w[1] == "pause") host_.SetUserForeground(false);
-        else if (w[1] == "resume") host_.SetUserForeground(true);
-        else if (w[1] == "quit") engine.Quit();
-        else return Fail("app pause|resume|quit");
-        return true;
-    }
-    if (cmd == "store") {
-        double v;
-        if (!need(4) || !ParseNumber(w[3], v)) return Fail("store set|setf KEY VALUE");
-        if (w[1] == "set" && !ParseInRange(w[3], kIntMin, kIntMax, v))
-            return Fail("store set needs a whole number from " + std::to_string(INT_MIN) + " to " + std::to_string(INT_MAX));
-        if (w[1] == "setf" && !ParseInRange(w[3], -FLT_MAX, FLT_MAX, v)) return Fail("store setf needs a float's number");
-        if (w[1] == "set") engine.store().SetInt(w[2], static_cast<int>(std::llround(v)));
-        else if (w[1] == "setf") engine.store().SetFloat(w[2], static_cast<float>(v));
-        else return Fail("store set|setf KEY VALUE");
-        return true;
-    }
-    if (cmd == "timescale") {
-        double v;
-        if (!need(2) || !ParseInRange(w[1], 0, 100, v)) return Fail("timescale needs a number from 0 to 100");
-        Time::SetTimeScale(static_cast<float>(v));
-        return true;
-    }
-    if (cmd == "mark") {
-        mark_ = host_.lines().size();
-        return true;
-    }
-    if (cmd == "expect") return Expect(w, line);
-    if (auto it = handlers_.find(cmd); it != handlers_.end()) {
+    std::string known;
+    for (const Command& c : table) known += (known.empty() ? "" : ", ") + std::string(c.word);
+    return Fail("unknown " + std::string(*prefix ? "expectation" : "command") + " '" + word + "' (" + known +
+                ")");
+}
+
+bool Driver::RunLine(const std::string& raw) {
+    const std::string text = WithoutComment(raw);
+    const auto w = SplitWords(text);
+    if (w.empty()) return true;
+    const Line line{w, text};
+    for (const Command& c : Commands())
+        if (w[0] == c.word) return Dispatch(Commands(), line, 0, "");
+    if (auto it = handlers_.find(w[0]); it != handlers_.end()) {
         std::string err;
-        if (!it->second(std::vector<std::string>(w.begin() + 1, w.end()), err)) return Fail(err.empty() ? cmd + " failed" : err);
+        if (!it->second(std::vector<std::string>(w.begin() + 1, w.end()), err))
+            return Fail(err.empty() ? w[0] + " failed" : err);
         return true;
     }
-    return Fail("unknown command '" + cmd + "'");
+    std::string known;
+    for (const Command& c : Commands()) known += (known.empty() ? "" : ", ") + std::string(c.word);
+    for (const auto& [word, handler] : handlers_) known += ", " + word;
+    return Fail("unknown command '" + w[0] + "' (" + known + ")");
 }
 
 GameObject* Driver::AnyObject(const std::string& name) const {
@@ -293,114 +397,157 @@ int Driver::CountLines(char kind, const std::string& text) const {
     for (size_t i = mark_; i < lines.size(); ++i) {
         const std::string& l = lines[i];
         const size_t sp = l.find(' ');
-        if (sp != std::string::npos && sp + 3 <= l.size() && l[sp + 1] == kind && l.substr(sp + 3) == text) ++n;
+        if (sp != std::string::npos && sp + 3 <= l.size() && l[sp + 1] == kind && l.substr(sp + 3) == text)
+            ++n;
     }
     return n;
 }
 
-bool Driver::Expect(const std::vector<std::string>& w, const std::string& line) {
-    if (w.size() < 2) return Fail("expect what?");
-    Engine& engine = host_.engine();
-    const std::string& what = w[1];
-    const std::string rest2 = RestAfter(line, 2);
-    if (what == "scene") {
-        if (w.size() < 3) return Fail("expect scene NAME");
-        if (engine.activeSceneName() != w[2]) return Fail("the scene is '" + engine.activeSceneName() + "'");
-        return true;
-    }
-    if (what == "active" || what == "inactive") {
-        if (w.size() < 3) return Fail("expect active|inactive NAME");
-        GameObject* o = AnyObject(w[2]);
-        if (!o) return Fail("no object '" + w[2] + "'");
-        if (o->activeInHierarchy() != (what == "active")) return Fail("'" + w[2] + "' is " + (o->activeInHierarchy() ? "active" : "inactive"));
-        return true;
-    }
-    if (what == "gone") {
-        if (w.size() < 3) return Fail("expect gone NAME");
-        if (AnyObject(w[2])) return Fail("'" + w[2] + "' still exists");
-        return true;
-    }
-    if (what == "store" || what == "storef") {
-        double v;
-        if (w.size() < 4 || !ParseNumber(w[3], v)) return Fail("expect store KEY VALUE");
-        if (what == "store" && !ParseInRange(w[3], kIntMin, kIntMax, v))
-            return Fail("expect store needs a whole number from " + std::to_string(INT_MIN) + " to " + std::to_string(INT_MAX));
-        if (what == "store") {
-            const int got = engine.store().GetInt(w[2]);
-            if (got != static_cast<int>(std::llround(v))) return Fail(w[2] + " is " + std::to_string(got));
-        } else {
-            const float got = engine.store().GetFloat(w[2]);
-            if (std::abs(got - v) > 1e-4) return Fail(w[2] + " is " + std::to_string(got));
-        }
-        return true;
-    }
-    if (what == "log" || what == "nolog" || what == "error") {
-        const bool found = HasLine('I', rest2, false) || HasLine('E', rest2, false);
-        if (what == "log" && !found) return Fail("no log line '" + rest2 + "'");
-        if (what == "error" && !HasLine('E', rest2, false)) return Fail("no error line '" + rest2 + "'");
-        if (what == "nolog" && found) return Fail("the log line '" + rest2 + "' appeared");
-        return true;
-    }
-    if (what == "noerrors") {
-        const auto& lines = host_.lines();
-        for (size_t i = mark_; i < lines.size(); ++i) {
-            const size_t sp = lines[i].find(' ');
-            if (sp != std::string::npos && lines[i].compare(sp, 3, " E ") == 0) return Fail("error line: " + lines[i]);
-        }
-        return true;
-    }
-    if (what == "event") {
-        // An analytics call whose text starts with the given words.
-        if (!HasLine('A', rest2, true)) return Fail("no analytics call '" + rest2 + "'");
-        return true;
-    }
-    if (what == "line" || what == "noline") {
-        if (w.size() < 3 || w[2].size() != 1) return Fail("expect line KIND TEXT");
-        const std::string text = RestAfter(line, 3);
-        const bool found = HasLine(w[2][0], text, false);
-        if (what == "line" && !found) return Fail("no line '" + w[2] + " " + text + "'");
-        if (what == "noline" && found) return Fail("the line '" + w[2] + " " + text + "' appeared");
-        return true;
-    }
-    if (what == "count") {
-        double n;
-        if (w.size() < 5 || w[2].size() != 1 || !ParseNumber(w[3], n)) return Fail("expect count KIND N TEXT");
-        if (!ParseInRange(w[3], 0, kIntMax, n)) return Fail("expect count needs a count from 0 to " + std::to_string(INT_MAX));
-        const int got = CountLines(w[2][0], RestAfter(line, 4));
-        if (got != static_cast<int>(n)) return Fail("counted " + std::to_string(got));
-        return true;
-    }
-    if (what == "text") {
-        if (w.size() < 3) return Fail("expect text OBJECT TEXT");
-        GameObject* o = AnyObject(w[2]);
-        if (!o) return Fail("no object '" + w[2] + "'");
-        const Text* t = o->GetComponent<Text>();
-        if (!t) return Fail("'" + w[2] + "' has no text");
-        const std::string want = RestAfter(line, 3);
-        if (t->text != want) return Fail("'" + w[2] + "' shows '" + t->text + "'");
-        return true;
-    }
-    if (what == "timescale") {
-        double v;
-        if (w.size() < 3 || !ParseNumber(w[2], v)) return Fail("expect timescale V");
-        if (std::abs(Time::timeScale() - v) > 1e-6) return Fail("the time scale is " + std::to_string(Time::timeScale()));
-        return true;
-    }
-    if (what == "audiopause") {
-        if (w.size() < 3) return Fail("expect audiopause on|off");
-        if (engine.audio().pause() != (w[2] == "on")) return Fail(std::string("the audio pause is ") + (engine.audio().pause() ? "on" : "off"));
-        return true;
-    }
-    if (what == "pressable" || what == "notpressable") {
-        if (w.size() < 3) return Fail("expect pressable OP");
-        bool found = false;
-        for (Button* b : engine.ui().PressableButtons())
-            for (const Binding& bind : b->onClick)
-                if (bind.operation == w[2] && engine.ui().Reachable(*b)) found = true;
-        if (found != (what == "pressable")) return Fail(w[2] + (found ? " can be pressed" : " cannot be pressed"));
-        return true;
-    }
-    return Fail("unknown expectation '" + what + "'");
+const std::vector<Driver::Command>& Driver::Expectations() {
+    // Each handler sees the whole line: w[0] is "expect", w[1] the expectation's word.
+    static const std::vector<Command> table = {
+        {"scene", "NAME", 1, 1,
+         [](Driver& d, const Line& l) {
+             const std::string& now = d.host_.engine().activeSceneName();
+             if (now != l.w[2]) return d.Fail("the scene is '" + now + "'");
+             return true;
+         }},
+        {"active", "OBJECT", 1, 1, [](Driver& d, const Line& l) { return d.ExpectActive(l.w[2], true); }},
+        {"inactive", "OBJECT", 1, 1, [](Driver& d, const Line& l) { return d.ExpectActive(l.w[2], false); }},
+        {"gone", "OBJECT", 1, 1,
+         [](Driver& d, const Line& l) {
+             if (d.AnyObject(l.w[2])) return d.Fail("'" + l.w[2] + "' still exists");
+             return true;
+         }},
+        {"store", "KEY V", 2, 2,
+         [](Driver& d, const Line& l) {
+             double v;
+             if (!ParseInRange(l.w[3], kIntMin, kIntMax, v))
+                 return d.Fail("expect store needs a whole number from " + std::to_string(INT_MIN) + " to " +
+                               std::to_string(INT_MAX));
+             const int got = d.host_.engine().store().GetInt(l.w[2]);
+             if (got != static_cast<int>(std::llround(v)))
+                 return d.Fail(l.w[2] + " is " + std::to_string(got));
+             return true;
+         }},
+        {"storef", "KEY V", 2, 2,
+         [](Driver& d, const Line& l) {
+             double v;
+             if (!ParseNumber(l.w[3], v)) return d.Fail("usage: expect storef KEY V");
+             const float got = d.host_.engine().store().GetFloat(l.w[2]);
+             if (std::abs(got - v) > 1e-4) return d.Fail(l.w[2] + " is " + std::to_string(got));
+             return true;
+         }},
+        {"log", "TEXT", 1, kAny,
+         [](Driver& d, const Line& l) {
+             const std::string text = l.Rest(2);
+             if (!d.HasLine('I', text, false) && !d.HasLine('E', text, false))
+                 return d.Fail("no log line '" + text + "'");
+             return true;
+         }},
+        {"nolog", "TEXT", 1, kAny,
+         [](Driver& d, const Line& l) {
+             const std::string text = l.Rest(2);
+             if (d.HasLine('I', text, false) || d.HasLine('E', text, false))
+                 return d.Fail("the log line '" + text + "' appeared");
+             return true;
+         }},
+        {"error", "TEXT", 1, kAny,
+         [](Driver& d, const Line& l) {
+             const std::string text = l.Rest(2);
+             if (!d.HasLine('E', text, false)) return d.Fail("no error line '" + text + "'");
+             return true;
+         }},
+        {"noerrors", "", 0, 0,
+         [](Driver& d, const Line&) {
+             const auto& lines = d.host_.lines();
+             for (size_t i = d.mark_; i < lines.size(); ++i) {
+                 const size_t sp = lines[i].find(' ');
+                 if (sp != std::string::npos && lines[i].compare(sp, 3, " E ") == 0)
+                     return d.Fail("error line: " + lines[i]);
+             }
+             return true;
+         }},
+        {"event", "TEXT", 1, kAny,
+         [](Driver& d, const Line& l) {
+             // An analytics call whose text starts with the given words.
+             const std::string text = l.Rest(2);
+             if (!d.HasLine('A', text, true)) return d.Fail("no analytics call '" + text + "'");
+             return true;
+         }},
+        {"line", "KIND TEXT", 1, kAny, [](Driver& d, const Line& l) { return d.ExpectLine(l, true); }},
+        {"noline", "KIND TEXT", 1, kAny, [](Driver& d, const Line& l) { return d.ExpectLine(l, false); }},
+        {"count", "KIND N TEXT", 3, kAny,
+         [](Driver& d, const Line& l) {
+             double n;
+             if (l.w[2].size() != 1 || !ParseNumber(l.w[3], n))
+                 return d.Fail("usage: expect count KIND N TEXT");
+             if (!ParseInRange(l.w[3], 0, kIntMax, n))
+                 return d.Fail("expect count needs a count from 0 to " + std::to_string(INT_MAX));
+             const int got = d.CountLines(l.w[2][0], l.Rest(4));
+             if (got != static_cast<int>(n)) return d.Fail("counted " + std::to_string(got));
+             return true;
+         }},
+        {"text", "OBJECT TEXT", 1, kAny,
+         [](Driver& d, const Line& l) {
+             GameObject* o = d.AnyObject(l.w[2]);
+             if (!o) return d.Fail("no object '" + l.w[2] + "'");
+             const Text* t = o->GetComponent<Text>();
+             if (!t) return d.Fail("'" + l.w[2] + "' has no text");
+             if (t->text != l.Rest(3)) return d.Fail("'" + l.w[2] + "' shows '" + t->text + "'");
+             return true;
+         }},
+        {"timescale", "V", 1, 1,
+         [](Driver& d, const Line& l) {
+             double v;
+             if (!ParseNumber(l.w[2], v)) return d.Fail("usage: expect timescale V");
+             if (std::abs(Time::timeScale() - v) > 1e-6)
+                 return d.Fail("the time scale is " + std::to_string(Time::timeScale()));
+             return true;
+         }},
+        {"audiopause", "on|off", 1, 1,
+         [](Driver& d, const Line& l) {
+             if (l.w[2] != "on" && l.w[2] != "off") return d.Fail("usage: expect audiopause on|off");
+             const bool on = d.host_.engine().audio().pause();
+             if (on != (l.w[2] == "on"))
+                 return d.Fail(std::string("the audio pause is ") + (on ? "on" : "off"));
+             return true;
+         }},
+        {"pressable", "OP", 1, 1, [](Driver& d, const Line& l) { return d.ExpectPressable(l.w[2], true); }},
+        {"notpressable", "OP", 1, 1,
+         [](Driver& d, const Line& l) { return d.ExpectPressable(l.w[2], false); }},
+    };
+    return table;
+}
+
+bool Driver::Expect(const Line& l) { return Dispatch(Expectations(), l, 1, "expect "); }
+
+bool Driver::ExpectActive(const std::string& name, bool active) {
+    GameObject* o = AnyObject(name);
+    if (!o) return Fail("no object '" + name + "'");
+    if (o->activeInHierarchy() != active)
+        return Fail("'" + name + "' is " + (o->activeInHierarchy() ? "active" : "inactive"));
+    return true;
+}
+
+bool Driver::ExpectLine(const Line& l, bool present) {
+    if (l.w[2].size() != 1)
+        return Fail(std::string("usage: expect ") + (present ? "line" : "noline") + " KIND TEXT");
+    const std::string text = l.Rest(3);
+    const bool found = HasLine(l.w[2][0], text, false);
+    if (present && !found) return Fail("no line '" + l.w[2] + " " + text + "'");
+    if (!present && found) return Fail("the line '" + l.w[2] + " " + text + "' appeared");
+    return true;
+}
+
+bool Driver::ExpectPressable(const std::string& op, bool pressable) {
+    UiSystem& ui = host_.engine().ui();
+    bool found = false;
+    for (Button* b : ui.PressableButtons())
+        for (const Binding& bind : b->onClick)
+            if (bind.operation == op && ui.Reachable(*b)) found = true;
+    if (found != pressable) return Fail(op + (found ? " can be pressed" : " cannot be pressed"));
+    return true;
 }
 
 }  // namespace rh

@@ -2,6 +2,7 @@
 // The scripted driver: plays a script of commands against a running game and checks expectations.
 // One command a line; '#' starts a comment. See README for the command list.
 #include <functional>
+#include <glm/vec2.hpp>
 #include <istream>
 #include <map>
 #include <string>
@@ -17,7 +18,9 @@ public:
     explicit Driver(Host& host) : host_(host) {}
 
     // Commands that belong to a stand-in ("ads", "consent", "remote", ...): the words after the first.
-    void AddCommand(const std::string& word, Handler handler) override { handlers_[word] = std::move(handler); }
+    void AddCommand(const std::string& word, Handler handler) override {
+        handlers_[word] = std::move(handler);
+    }
 
     // How a frame passes: by default one tick of the host (1/60 s headless). The window plays a real frame
     // here instead, and `wait` then runs frames until the host's real clock has moved on by as much.
@@ -29,9 +32,21 @@ public:
     const std::string& error() const { return error_; }
 
 private:
+    struct Line;
+    struct Command;
+    // The driver's own commands and the words of `expect`, each with its usage and argument count.
+    static const std::vector<Command>& Commands();
+    static const std::vector<Command>& Expectations();
+    static std::string Usage(const Command& c, const char* prefix);
+    bool Dispatch(const std::vector<Command>& table, const Line& line, size_t at, const char* prefix);
+
     bool Fail(const std::string& why);
     void Step();
-    bool Expect(const std::vector<std::string>& w, const std::string& rest);
+    bool Point(const Line& line, size_t first, glm::vec2& out) const;
+    bool Expect(const Line& line);
+    bool ExpectActive(const std::string& name, bool active);
+    bool ExpectLine(const Line& line, bool present);
+    bool ExpectPressable(const std::string& op, bool pressable);
     bool Press(const std::string& op, const std::string* arg);
     bool Call(const std::string& target, const std::string* arg);
     GameObject* AnyObject(const std::string& name) const;

@@ -4,6 +4,7 @@
 
 #include "platform/engine/GameObject.h"
 #include "platform/engine/PlayerPrefs.h"
+#include "platform/engine/Registry.h"
 #include "platform/engine/Ui.h"
 
 RH_REGISTER(CoinBalanceText);

@@ -4,6 +4,7 @@
 
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Input.h"
+#include "platform/engine/Registry.h"
 
 RH_REGISTER(RotateOnDrag);
 

@@ -2,6 +2,7 @@
 
 #include "platform/engine/GameObject.h"
 #include "platform/engine/PlayerSettings.h"
+#include "platform/engine/Registry.h"
 #include "platform/motion/Tween.h"
 
 RH_REGISTER(ScaleEffect);

@@ -1,7 +1,7 @@
 #pragma once
 // Makes its element pulse for ever: a back-and-forth scale towards (scaleX, scaleY, 0) every 0.5 s.
 #include "platform/engine/Component.h"
-#include "platform/engine/Registry.h"
+#include "platform/engine/RegistryFwd.h"
 
 class ScaleEffect : public rh::Component {
 public:

@@ -1,6 +1,7 @@
 #include "frontend/ScrollBtnMove.h"
 
 #include "platform/engine/GameObject.h"
+#include "platform/engine/Registry.h"
 #include "state/GameManager.h"
 
 RH_REGISTER(ScrollBtnMove);

@@ -3,7 +3,7 @@
 // whatever their names say: MoveUp towards negative X, MoveDown towards positive X.
 #include "platform/engine/Audio.h"
 #include "platform/engine/Component.h"
-#include "platform/engine/Registry.h"
+#include "platform/engine/RegistryFwd.h"
 #include "platform/physics/Rigidbody2D.h"
 
 class ScrollBtnMove : public rh::Component {

@@ -2,6 +2,7 @@
 
 #include "ads/AdOutlet.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/Registry.h"
 
 RH_REGISTER(SplashManager);
 

@@ -1,6 +1,7 @@
 #include "frontend/rotatingObj.h"
 
 #include "platform/engine/GameObject.h"
+#include "platform/engine/Registry.h"
 
 RH_REGISTER(rotatingObj);
 

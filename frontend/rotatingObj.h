@@ -1,7 +1,7 @@
 #pragma once
 // Spins a display object while one of two buttons is held, a step every frame whatever the time scale.
 #include "platform/engine/Component.h"
-#include "platform/engine/Registry.h"
+#include "platform/engine/RegistryFwd.h"
 
 class rotatingObj : public rh::Component {
 public:

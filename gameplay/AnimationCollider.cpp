@@ -4,6 +4,7 @@
 #include "gameplay/Need.h"
 #include "platform/engine/Animator.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/Registry.h"
 
 RH_REGISTER(AnimationCollider);
 

@@ -2,7 +2,7 @@
 // The trigger of an animated moving platform: the player standing on it rides along.
 #include "platform/engine/Component.h"
 #include "platform/engine/GameObject.h"
-#include "platform/engine/Registry.h"
+#include "platform/engine/RegistryFwd.h"
 #include "platform/physics/Collider.h"
 
 class AnimationCollider : public rh::Component {

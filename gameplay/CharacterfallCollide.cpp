@@ -2,6 +2,7 @@
 
 #include "gameplay/Contacts.h"
 #include "gameplay/GameContoller.h"
+#include "platform/engine/Registry.h"
 #include "state/GameManager.h"
 #include "state/LevelRules.h"
 

@@ -5,6 +5,7 @@
 #include "gameplay/GameContoller.h"
 #include "gameplay/LevelManager.h"
 #include "gameplay/Need.h"
+#include "platform/engine/Registry.h"
 #include "state/GameManager.h"
 
 RH_REGISTER(CheckPointCollected);
@@ -13,7 +14,7 @@ void CheckPointCollected::OnContactEnter(rh::GameObject& other) {
     if (!IsPlayer(other)) return;
     GameManager& gm = GameManager::Instance();
     GameContoller& controller = *GameContoller::Instance;
-    controller.CheckpointSound->Play();
+    if (gm.isSound) controller.CheckpointSound->Play();
     if (gm.DemoLevel)
         DemoLevelManager::instance->ShowDemo();
     else

@@ -2,7 +2,7 @@
 // A checkpoint: passing it moves the level's respawn point to where the character stands, reveals the
 // next checkpoint (or wins), and marks itself collected. The last one of a level is named "FinalPoint".
 #include "platform/engine/Component.h"
-#include "platform/engine/Registry.h"
+#include "platform/engine/RegistryFwd.h"
 #include "platform/physics/Collider.h"
 
 class CheckPointCollected : public rh::Component {

@@ -4,6 +4,7 @@
 #include "gameplay/LevelManager.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/PlayerPrefs.h"
+#include "platform/engine/Registry.h"
 #include "state/GameManager.h"
 
 RH_REGISTER(DemoLevelManager);

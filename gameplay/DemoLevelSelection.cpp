@@ -1,6 +1,7 @@
 #include "gameplay/DemoLevelSelection.h"
 
 #include "platform/engine/Engine.h"
+#include "platform/engine/Registry.h"
 #include "state/GameManager.h"
 
 RH_REGISTER(DemoLevelSelection);

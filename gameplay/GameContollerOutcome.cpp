@@ -8,6 +8,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/PlayerPrefs.h"
 #include "platform/engine/PlayerSettings.h"
+#include "platform/motion/Tween.h"
 #include "state/GameManager.h"
 #include "state/LevelRules.h"
 
@@ -41,6 +42,8 @@ void GameContoller::LevelWin() {
     rig::PlayIdle(*Character);
     rig::Celebrate(*Character);
     rig::DisableInput(*Character);
+    // The confetti bursts around the rider, where the victory shot looks.
+    GamewinParticles->transform.SetPosition(Character->transform.position() + glm::vec3(0.0f, 1.2f, 0.0f));
     GamewinParticles->SetActive(true);
     outlets::LevelCompleted(LevelText(gm.CurrentLevel));
     Invoke("LevelWinPopUP", 5.0);
@@ -85,8 +88,14 @@ void GameContoller::LevelFailed() {
 void GameContoller::RespawnCharacter() {
     ++FallCount;
     // Only existing icons change: a fall past the last icon leaves the icons as they are.
-    if (LifesUse && FallCount >= 1 && FallCount - 1 < Lifes->childCount())
-        if (auto* image = Lifes->GetChild(FallCount - 1).GetComponent<rh::Image>()) image->sprite = Dead;
+    if (LifesUse && FallCount >= 1 && FallCount - 1 < Lifes->childCount()) {
+        rh::GameObject& icon = Lifes->GetChild(FallCount - 1);
+        if (auto* image = icon.GetComponent<rh::Image>()) image->sprite = Dead;
+        // A short pop, so that the eye goes to the life just lost; in real time, as the last one stops time.
+        rh::tween::KillAll(icon);
+        icon.transform.SetLocalScale(glm::vec3(1.5f));
+        rh::tween::Scale(icon.transform, 1.0f, 0.35f).SetEase(rh::Ease::OutQuad).SetUnscaledTime();
+    }
     if (FallCount == 4 && LifesUse) {
         LevelFailed();
         return;
@@ -97,6 +106,7 @@ void GameContoller::RespawnCharacter() {
 void GameContoller::RespawnAfterAd() {
     if (auto* fade = FadeOutAfterCamera->GetComponent<rh::Animator>()) fade->Play("FadeOut");
     MoveCharacterToStartPoint();
+    if (derailed_ && DerailNotice) DerailNotice->SetActive(true);
 }
 
 void GameContoller::WatchAd() {

@@ -1,7 +1,7 @@
 #pragma once
 // A health pickup: after a fall it restores all lives and disappears; with no falls it waits.
 #include "platform/engine/Component.h"
-#include "platform/engine/Registry.h"
+#include "platform/engine/RegistryFwd.h"
 #include "platform/physics/Collider.h"
 
 class HealthPicked : public rh::Component {

@@ -1,6 +1,7 @@
 #include "gameplay/PanelSwitch.h"
 
 #include "platform/engine/GameObject.h"
+#include "platform/engine/Registry.h"
 
 RH_REGISTER(PanelSwitch);
 

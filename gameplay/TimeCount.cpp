@@ -5,6 +5,7 @@
 
 #include "gameplay/Outlets.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/Registry.h"
 #include "platform/engine/Ui.h"
 
 RH_REGISTER(TimeCount);

@@ -3,7 +3,7 @@
 // and an interstitial request each time it runs out, after which it starts over.
 #include "platform/engine/Component.h"
 #include "platform/engine/GameObject.h"
-#include "platform/engine/Registry.h"
+#include "platform/engine/RegistryFwd.h"
 
 class TimeCount : public rh::Component {
 public:

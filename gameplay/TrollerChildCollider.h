@@ -3,7 +3,7 @@
 // camera, and the ride starts 0.2 s of game time later.
 #include "platform/engine/Component.h"
 #include "platform/engine/GameObject.h"
-#include "platform/engine/Registry.h"
+#include "platform/engine/RegistryFwd.h"
 #include "platform/physics/Collider.h"
 
 class TrollerChildCollider : public rh::Component {

@@ -4,13 +4,14 @@
 // with its flag set derails the trolley: it leaves its path and falls, and the rider is let go.
 #include "platform/engine/Component.h"
 #include "platform/engine/GameObject.h"
-#include "platform/engine/Registry.h"
+#include "platform/engine/RegistryFwd.h"
 
 class TrollyContoller : public rh::Component {
 public:
     rh::Ref<rh::GameObject> Player;
     rh::Ref<rh::GameObject> PlayerCamera;
     rh::Ref<rh::GameObject> Trolley;
+    rh::Ref<rh::GameObject> HopButton;  // hidden for good once the trolley has derailed
 
     void Start() override;
     void Jump(bool As);

@@ -229,7 +229,8 @@ private:
         controller["components"] =
             json::array({Component("TrollyContoller", {{"Player", Ref("Character")},
                                                        {"PlayerCamera", Ref("CameraInGame")},
-                                                       {"Trolley", Ref(trolley)}})});
+                                                       {"Trolley", Ref(trolley)},
+                                                       {"HopButton", Ref(hop)}})});
         kids.push_back(controller);
     }
 
@@ -349,11 +350,10 @@ private:
             if (t.teach == "button") continue;
             const bool stick = t.teach == "stick";
             json watch = Component("ControlUsed", {{"control", t.teach},
-                                                   {"onUsed",
-                                                    {{{"target", Ref("TutorialDriver")},
-                                                      {"component", "DemoLevelManager"},
-                                                      {"op", "ShowNextBtn"},
-                                                      {"arg", static_cast<int>(k)}}}}});
+                                                   {"onUsed", json::array({json{{"target", Ref("TutorialDriver")},
+                                                                                {"component", "DemoLevelManager"},
+                                                                                {"op", "ShowNextBtn"},
+                                                                                {"arg", static_cast<int>(k)}}})}});
             // Drawn only: the presses go through to the stick and the camera beneath.
             json control{{"name", stick ? "MovementStick" : "CameraArea"}};
             control["components"] = {stick ? Rect({0.0f, 0.0f}, {300.0f, 300.0f}, {380.0f, 380.0f})
@@ -366,7 +366,8 @@ private:
             json hint{{"name", stick ? "HintMove" : "HintCamera"}, {"active", false}};
             hint["components"] = {stick ? Rect({0.0f, 0.0f}, {420.0f, 560.0f}, {760.0f, 90.0f})
                                         : Rect({0.75f, 0.55f}, {0.0f, 240.0f}, {760.0f, 90.0f}),
-                                  Component("Text", {{"text", t.hint}, {"fontSize", 44}})};
+                                  Component("Text", {{"text", t.hint}, {"fontSize", 44}}),
+                                  Component("DeviceHint", {{"keys", t.keysHint}, {"pad", t.padHint}})};
             kids.push_back(hint);
         }
         return ui;

@@ -1,5 +1,7 @@
 #include "levels/LevelControls.h"
 
+#include "platform/engine/Registry.h"
+
 RH_REGISTER(LevelControls);
 
 void LevelControls::Bind(rh::Binder<LevelControls>& b) { b.Field("hidden", &LevelControls::hidden); }

@@ -1,5 +1,7 @@
 #include "levels/LevelInfo.h"
 
+#include "platform/engine/Registry.h"
+
 RH_REGISTER(LevelInfo);
 
 void LevelInfo::Bind(rh::Binder<LevelInfo>& b) {

@@ -11,6 +11,7 @@ constexpr std::array<LevelRules, kLevelCount> MakeTable() {
     // Walked with care: no lives, no action or sprint buttons, a fall fails it, and its own failure panel.
     t[9].livesUsed = false;
     t[9].buttonsAtStart = false;
+    t[9].buttonsOnResume = false;
     t[9].ownFailPanel = true;
     t[10].ownWinPanel = true;
     t[11].reportedAs = "0";

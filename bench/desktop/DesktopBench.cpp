@@ -1,13 +1,16 @@
-// The desktop client playing a busy level at 1280x720: frames per second, and where each frame's time goes
-// (the engine, its physics steps, and drawing with presenting). Run it where there is a display, or under
-// Xvfb as CI does; Mesa's software renderer is what CI machines have.
+// The desktop client playing at 1280x720: frames per second, and where each frame's time goes (the engine,
+// its physics steps, and drawing with presenting). Run it where there is a display, or under Xvfb as CI
+// does; Mesa's software renderer is what CI machines have.
 //
-// The level is a generated one, busier than the game's own: about 630 meshes (blocks, a track with rails
-// and sleepers, platforms, trolleys with a jump trail), some 420 colliders (static blocks, kinematic moving
-// platforms and trolleys, pickup, checkpoint and fall-zone triggers), the character running with its blob
-// shadow and orbit camera, four bursts of confetti and the full play screen. RAILHOP_BENCH_SCENE=NAME (with
-// RAILHOP_CONTENT=DIR) plays a scene of the game's content instead; RAILHOP_BENCH_SHOT=FILE saves the last
-// frame as a PNG.
+// BM_PlayBusiestLevel plays the busiest of the game's own levels (the one that shows the most meshes) in
+// the real gameplay scene, the level bot running its route over and over, at each quality level (the
+// argument: 1 Low, 2 Medium, 3 High). BM_PlayGeneratedLevel plays a generated level busier than any of the
+// game's: about 630 meshes (blocks, a track with rails and sleepers, platforms, trolleys with a jump
+// trail), some 420 colliders, the character running with its shadow and orbit camera, four bursts of
+// confetti and the full play screen. RAILHOP_BENCH_SCENE=NAME (with RAILHOP_CONTENT=DIR) plays a scene of
+// the game's content there instead; RAILHOP_BENCH_SHOT=FILE saves each case's last frame as a PNG (the
+// quality's number is put before the extension). RAILHOP_BENCH_PASSES=1 times each render pass apart
+// (waiting for the software renderer after each, so the frame rate itself reads lower).
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -17,6 +20,10 @@
 #include <nlohmann/json.hpp>
 
 #include "app/Game.h"
+#include "levels/LevelBot.h"
+#include "platform/desktop/Quality.h"
+#include "platform/engine/PlayerPrefs.h"
+#include "platform/engine/Rendering.h"
 #include "platform/desktop/Client.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Host.h"
@@ -130,6 +137,7 @@ std::string BusyLevel() {
                  {"fields", {{"radius", 0.35}, {"height", 1.8}, {"center", {0, 0.9, 0}}}}},
                 {{"type", "CharacterBody"}},
                 {{"type", "CharacterInput"}, {"fields", {{"cameraObject", {{"ref", "Main Camera"}}}}}},
+                {{"type", "RiderPose"}},
                 {{"type", "MeshRenderer"},
                  {"fields",
                   {{"mesh", "Character"},
@@ -177,7 +185,8 @@ struct Run {
     std::unique_ptr<rh::desktop::Client> client;
 };
 
-std::unique_ptr<Run> Start(std::string& error) {
+// realLevels: the game's own content and its gameplay scene; otherwise the generated level.
+std::unique_ptr<Run> Start(std::string& error, bool realLevels = false) {
     auto run = std::make_unique<Run>();
     run->dir = std::filesystem::temp_directory_path() / ("rh-bench-desktop-" + std::to_string(::getpid()));
     std::filesystem::create_directories(run->dir / "content" / "scenes");
@@ -186,7 +195,10 @@ std::unique_ptr<Run> Start(std::string& error) {
     o.headless = false;
     o.dataDir = run->dir / "data";
     o.contentDir = run->dir / "content";
-    if (const char* named = std::getenv("RAILHOP_BENCH_SCENE")) {
+    if (realLevels) {
+        scene = "MainMenu";
+        o.contentDir = RAILHOP_SOURCE_DIR "/content";
+    } else if (const char* named = std::getenv("RAILHOP_BENCH_SCENE")) {
         scene = named;
         const char* content = std::getenv("RAILHOP_CONTENT");
         o.contentDir = content != nullptr ? content : RAILHOP_SOURCE_DIR "/content";
@@ -213,7 +225,121 @@ std::unique_ptr<Run> Start(std::string& error) {
     return run;
 }
 
-void BM_PlayBusyLevel(benchmark::State& state) {
+void SaveShot(Run& run, int quality) {
+    const char* shot = std::getenv("RAILHOP_BENCH_SHOT");
+    if (shot == nullptr) return;
+    std::filesystem::path file(shot);
+    if (quality > 0) file.replace_extension(std::to_string(quality) + file.extension().string());
+    run.client->ScreenshotAt(0, file);
+    run.client->Frame();
+}
+
+// The gameplay scene with a level running, past its first frames.
+void OpenLevel(Run& run, int level) {
+    rh::Engine& engine = run.host->engine();
+    rh::PlayerPrefs::SetInt("DemoPlayed", 1);
+    rh::PlayerPrefs::SetInt("LevelNo", level);
+    engine.LoadSceneNow("GamePlay");
+    for (int i = 0; i < 3; ++i) run.client->Frame();
+}
+
+// The level whose scene shows the most meshes, in view or not, of the levels the selection offers.
+int BusiestLevel(Run& run, int& meshes) {
+    int best = 0;
+    meshes = -1;
+    for (int level = 0; level <= 13; ++level) {
+        OpenLevel(run, level);
+        rh::RenderFrame frame;
+        rh::CollectFrame(run.host->engine(), frame);
+        if (static_cast<int>(frame.meshes.size()) > meshes) {
+            meshes = static_cast<int>(frame.meshes.size());
+            best = level;
+        }
+    }
+    return best;
+}
+
+void BM_PlayBusiestLevel(benchmark::State& state) {
+    std::string error;
+    auto run = Start(error, true);
+    if (!run) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    const int quality = static_cast<int>(state.range(0));
+    rh::PlayerPrefs::SetInt(rh::desktop::kQualityKey, quality);
+    int meshes = 0;
+    const int level = BusiestLevel(*run, meshes);
+    rh::Engine& engine = run->host->engine();
+    // The bot holds references into the level it plays, so each lap gets a fresh one.
+    auto newBot = [&] {
+        OpenLevel(*run, level);
+        levels::LevelPlan plan;
+        glm::vec3 origin;
+        std::string why;
+        if (!levels::RunningLevel(engine, plan, origin, why)) return std::unique_ptr<levels::LevelBot>{};
+        return std::make_unique<levels::LevelBot>(levels::LevelBot::Play(engine, plan, origin));
+    };
+    std::unique_ptr<levels::LevelBot> bot = newBot();
+    if (!bot) {
+        state.SkipWithError("the level bot found no running level");
+        return;
+    }
+    for (int i = 0; i < 30; ++i) {
+        bot->BeforeFrame();
+        run->client->Frame();
+        bot->AfterFrame();
+    }
+    double engineMs = 0, physics = 0, draw = 0, gpu = 0;
+    double passes[6] = {};
+    const bool timePasses = std::getenv("RAILHOP_BENCH_PASSES") != nullptr;
+    run->client->renderer().SetPassTiming(timePasses);
+    int laps = 0;
+    for (auto _ : state) {
+        if (!bot->BeforeFrame() || bot->finished()) {
+            // Round again from the start; the reload is not what is measured.
+            state.PauseTiming();
+            bot = newBot();
+            ++laps;
+            state.ResumeTiming();
+            if (!bot) break;
+            bot->BeforeFrame();
+        }
+        run->client->Frame();
+        bot->AfterFrame();
+        const rh::desktop::FrameTimes& t = run->client->LastFrame();
+        engineMs += t.engine;
+        physics += t.physics;
+        draw += t.draw;
+        const auto& st = run->client->renderer().Stats();
+        gpu += std::max(0.0, st.gpuMs);
+        const double split[6] = {st.shadowMs, st.skyMs, st.opaqueMs, st.effectsMs, st.upscaleMs, st.uiMs};
+        for (int i = 0; i < 6; ++i) passes[i] += split[i];
+    }
+    SaveShot(*run, quality);
+    const double n = static_cast<double>(state.iterations());
+    state.SetLabel("level " + std::to_string(level) + ", " + std::to_string(meshes) + " meshes");
+    state.counters["fps"] = benchmark::Counter(n, benchmark::Counter::kIsRate);
+    state.counters["engine_ms"] = engineMs / n;
+    state.counters["physics_ms"] = physics / n;
+    state.counters["draw_ms"] = draw / n;
+    state.counters["gpu_ms"] = gpu / n;
+    state.counters["laps"] = laps;
+    if (timePasses) {
+        const char* names[6] = {"shadow_ms", "sky_ms", "opaque_ms", "effects_ms", "upscale_ms", "ui_ms"};
+        for (int i = 0; i < 6; ++i) state.counters[names[i]] = passes[i] / n;
+    }
+    const auto& stats = run->client->renderer().Stats();
+    state.counters["drawn"] = stats.meshInstances;
+    state.counters["draw_calls"] = stats.drawCalls;
+    run->client.reset();
+    run->game.reset();
+    std::error_code ec;
+    std::filesystem::remove_all(run->dir, ec);
+}
+BENCHMARK(BM_PlayBusiestLevel)->Arg(2)->Arg(3)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(5.0);
+
+void BM_PlayGeneratedLevel(benchmark::State& state) {
     std::string error;
     auto run = Start(error);
     if (!run) {
@@ -231,9 +357,7 @@ void BM_PlayBusyLevel(benchmark::State& state) {
         physics += t.physics;
         draw += t.draw;
     }
-    // RAILHOP_BENCH_SHOT=FILE keeps a picture of the last frame, to see what was measured.
-    if (const char* shot = std::getenv("RAILHOP_BENCH_SHOT"))
-        run->client->ScreenshotAt(0, shot), run->client->Frame();
+    SaveShot(*run, 0);
     const double n = static_cast<double>(state.iterations());
     state.counters["fps"] = benchmark::Counter(n, benchmark::Counter::kIsRate);
     state.counters["engine_ms"] = engine / n;
@@ -248,7 +372,7 @@ void BM_PlayBusyLevel(benchmark::State& state) {
     std::error_code ec;
     std::filesystem::remove_all(run->dir, ec);
 }
-BENCHMARK(BM_PlayBusyLevel)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(5.0);
+BENCHMARK(BM_PlayGeneratedLevel)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(5.0);
 
 }  // namespace
 

@@ -160,6 +160,9 @@ bool Client::Frame() {
 
     if (!minimised_) {
         CollectFrame(engine, frame_);
+        // The game's own UI moves; the SDK overlays and the stick that Decorate adds do not.
+        uiMotion_.Apply(frame_, host_.RealTime());
+        effects_.Update(frame_, host_.RealTime());
         controls_->Decorate(frame_);
         ApplyQuality();
         renderer_->Draw(frame_, window_->Width(), window_->Height());

@@ -8,10 +8,12 @@
 #include <vector>
 
 #include "platform/desktop/Controls.h"
+#include "platform/desktop/EffectDirector.h"
 #include "platform/desktop/MixerAudio.h"
 #include "platform/desktop/Quality.h"
 #include "platform/desktop/Renderer.h"
 #include "platform/desktop/SdkBridges.h"
+#include "platform/desktop/UiMotion.h"
 #include "platform/desktop/Window.h"
 
 namespace rh {
@@ -95,6 +97,8 @@ private:
     Host& host_;
     ClientSettings settings_;
     QualityProbe probe_;
+    UiMotion uiMotion_;
+    EffectDirector effects_;
     std::unique_ptr<Window> window_;
     std::unique_ptr<Renderer> renderer_;
     std::unique_ptr<MixerAudio> audio_;

@@ -134,6 +134,20 @@ Button* Controls::Pressable(const ButtonRef& ref) const {
 }
 
 void Controls::Handle(const InputEvent& e) {
+    InputDevice& device = engine_.input().device;
+    switch (e.type) {
+        case InputEventType::PointerDown:
+            device = InputDevice::Touch;
+            break;
+        case InputEventType::KeyDown:
+            device = e.fromPad ? InputDevice::Gamepad : InputDevice::Keyboard;
+            break;
+        case InputEventType::Stick:
+            if (e.x != 0 || e.y != 0) device = InputDevice::Gamepad;
+            break;
+        default:
+            break;
+    }
     switch (e.type) {
         case InputEventType::PointerDown:
             PointerDown(e.pointer, {e.x, e.y});
@@ -256,8 +270,10 @@ void Controls::KeyDown(const std::string& key) {
                 rt != nullptr ? engine_.ui().HitTest(rt->ScreenRect().Center()) : &b->gameObject();
             if (hit == nullptr) hit = &b->gameObject();
             heldButtons_[key] = {b, hit};
-            // As a finger's press on it: the part under it hears the press now, the click comes on release.
+            // As a finger's press on it: the part under it hears the press now, the click comes on release
+            // (or now, for a button that clicks on its press).
             for (auto& c : hit->components()) engine_.Guard([&] { c->OnMouseDown(); });
+            if (b->clickOnPress) b->Click();
             return;
         }
         return;
@@ -285,7 +301,7 @@ void Controls::KeyUp(const std::string& key) {
             return s.key == key && std::any_of(s.press.begin(), s.press.end(),
                                                [&](const ButtonRef& ref) { return Pressable(ref) == b; });
         });
-    if (stillThere && !OverlayModal() && gameActive_) b->Click();
+    if (stillThere && !OverlayModal() && gameActive_ && !b->clickOnPress) b->Click();
     if (GameObject* hit = held.hit.get())
         for (auto& c : hit->components()) engine_.Guard([&] { c->OnMouseUp(); });
 }

@@ -1,6 +1,7 @@
 #include "platform/desktop/GlProgram.h"
 
 #include <algorithm>
+#include <string_view>
 #include <vector>
 
 namespace rh::desktop {
@@ -16,9 +17,24 @@ std::string InfoLog(GLuint id, GetIv getIv, GetLog getLog) {
     return text.data();
 }
 
+// The shaders are written for GLSL 3.30 core; OpenGL ES 3.0 reads the same body under its own header with
+// high precision throughout, so both draw alike.
+std::string ForThisGl(const char* source) {
+    std::string text = source;
+#if RH_GLES
+    constexpr std::string_view kCore = "#version 330 core";
+    if (text.compare(0, kCore.size(), kCore) == 0)
+        text.replace(0, kCore.size(),
+                     "#version 300 es\nprecision highp float;\nprecision highp int;\nprecision highp sampler2D;");
+#endif
+    return text;
+}
+
 GLuint Compile(GLenum type, const char* source, std::string& log) {
     const GLuint shader = glCreateShader(type);
-    glShaderSource(shader, 1, &source, nullptr);
+    const std::string text = ForThisGl(source);
+    const char* sources[] = {text.c_str()};
+    glShaderSource(shader, 1, sources, nullptr);
     glCompileShader(shader);
     GLint ok = 0;
     glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);

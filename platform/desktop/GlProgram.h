@@ -1,6 +1,6 @@
 #pragma once
 // A linked GL shader program (internal to the renderer; callers never see GL).
-#include <epoxy/gl.h>
+#include "platform/desktop/Gl.h"
 
 #include <string>
 

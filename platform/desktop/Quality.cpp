@@ -12,7 +12,7 @@ QualitySettings SettingsFor(Quality quality) {
         case Quality::Medium:
             return {1024, 1, 0.8f, 0, 1.0f, 4};
         case Quality::High:
-            return {2048, 4, 1.0f, 4, 1.0f, 2};
+            return {2048, 4, 1.0f, 4, 1.0f, 3};
     }
     return {};
 }

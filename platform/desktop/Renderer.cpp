@@ -30,14 +30,16 @@ glm::vec3 ShadowFocus(const RenderFrame& frame) {
 }  // namespace
 
 struct Renderer::Impl {
-    GlProgram sky, skyComposite, fade;
+    GlProgram sky, skyComposite, fade, upscale;
     GLuint emptyVao = 0;
     // The sky's own picture: soft enough to draw at a fraction of the screen's width and height, which
     // saves most of a software renderer's frame.
     GLuint skyFbo = 0, skyTexture = 0;
     int skyWidth = 0, skyHeight = 0;
     // The 3D view when it is drawn at a lower resolution or with anti-aliasing, then copied to the screen.
-    GLuint sceneFbo = 0, sceneColor = 0, sceneDepth = 0;
+    // Without anti-aliasing the colour is a texture that a full-screen triangle stretches over the screen,
+    // which a software renderer does far faster than a filtered blit.
+    GLuint sceneFbo = 0, sceneColor = 0, sceneDepth = 0, sceneTexture = 0;
     int sceneWidth = 0, sceneHeight = 0, sceneSamples = -1;
     // The sun's depth.
     GLuint shadowFbo = 0, shadowTexture = 0;
@@ -47,6 +49,16 @@ struct Renderer::Impl {
     UiPass ui;
     RenderStats stats;
     Quality quality = Quality::Medium;
+    bool passTiming = false;
+    std::chrono::steady_clock::time_point passStart;
+    // Closes the pass just drawn when timing passes: waits for it, adds its time to slot.
+    void Pass(double& slot) {
+        if (!passTiming) return;
+        glFinish();
+        const auto now = std::chrono::steady_clock::now();
+        slot += std::chrono::duration<double, std::milli>(now - passStart).count();
+        passStart = now;
+    }
     // GPU timings come back a few frames late; a small ring keeps the driver from stalling on them.
     std::array<GLuint, 4> timers{};
     std::array<bool, 4> timerPending{};
@@ -58,6 +70,7 @@ struct Renderer::Impl {
         glDeleteFramebuffers(1, &sceneFbo);
         glDeleteRenderbuffers(1, &sceneColor);
         glDeleteRenderbuffers(1, &sceneDepth);
+        glDeleteTextures(1, &sceneTexture);
         glDeleteFramebuffers(1, &shadowFbo);
         glDeleteTextures(1, &shadowTexture);
         glDeleteVertexArrays(1, &emptyVao);
@@ -94,13 +107,24 @@ struct Renderer::Impl {
             glGenFramebuffers(1, &sceneFbo);
             glGenRenderbuffers(1, &sceneColor);
             glGenRenderbuffers(1, &sceneDepth);
+            glGenTextures(1, &sceneTexture);
         }
-        glBindRenderbuffer(GL_RENDERBUFFER, sceneColor);
-        glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, w, h);
+        glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo);
+        if (samples > 0) {
+            glBindRenderbuffer(GL_RENDERBUFFER, sceneColor);
+            glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, w, h);
+            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, sceneColor);
+        } else {
+            glBindTexture(GL_TEXTURE_2D, sceneTexture);
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+            glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, sceneTexture, 0);
+        }
         glBindRenderbuffer(GL_RENDERBUFFER, sceneDepth);
         glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH_COMPONENT24, w, h);
-        glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, sceneColor);
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, sceneDepth);
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         return sceneFbo;
@@ -122,7 +146,8 @@ struct Renderer::Impl {
         if (shadowFbo == 0) glGenFramebuffers(1, &shadowFbo);
         glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTexture, 0);
-        glDrawBuffer(GL_NONE);
+        const GLenum noColour = GL_NONE;  // glDrawBuffers, as GLES 3 has no glDrawBuffer
+        glDrawBuffers(1, &noColour);
         glReadBuffer(GL_NONE);
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
     }
@@ -205,6 +230,7 @@ struct Renderer::Impl {
     }
 
     void BeginTimer() {
+#if !RH_GLES  // ES 3.0 has no timer queries (WebGL2 keeps them behind an extension): gpuMs stays -1
         GLuint& q = timers[timerIndex];
         if (timerPending[timerIndex]) {
             GLint ready = 0;
@@ -218,10 +244,13 @@ struct Renderer::Impl {
         // A query still unanswered after a full ring is simply reused.
         glBeginQuery(GL_TIME_ELAPSED, q);
         timerPending[timerIndex] = true;
+#endif
     }
 
     void EndTimer() {
+#if !RH_GLES
         glEndQuery(GL_TIME_ELAPSED);
+#endif
         timerIndex = (timerIndex + 1) % timers.size();
     }
 };
@@ -237,8 +266,9 @@ std::unique_ptr<Renderer> Renderer::Create(const RendererSettings& settings, std
         return nullptr;
     }
     if (!impl->fade.Build("fade", shaders::kFullscreenVertex, shaders::kFadeFragment, error)) return nullptr;
+    if (!impl->upscale.Build("upscale", shaders::kFullscreenVertex, shaders::kUpscaleFragment, error)) return nullptr;
     if (!impl->meshes.Init(error) || !impl->effects.Init(error)) return nullptr;
-    if (!impl->ui.Init(settings.fontFile, error)) return nullptr;
+    if (!impl->ui.Init(settings.fontFile, settings.fallbackFontFile, error)) return nullptr;
     glGenVertexArrays(1, &impl->emptyVao);
     glGenQueries(static_cast<GLsizei>(impl->timers.size()), impl->timers.data());
     return std::unique_ptr<Renderer>(new Renderer(std::move(impl)));
@@ -247,6 +277,7 @@ std::unique_ptr<Renderer> Renderer::Create(const RendererSettings& settings, std
 const RenderStats& Renderer::Stats() const { return impl_->stats; }
 
 void Renderer::SetQuality(Quality quality) { impl_->quality = quality; }
+void Renderer::SetPassTiming(bool on) { impl_->passTiming = on; }
 Quality Renderer::CurrentQuality() const { return impl_->quality; }
 
 void Renderer::Draw(const RenderFrame& frame, int viewportWidth, int viewportHeight) {
@@ -256,6 +287,12 @@ void Renderer::Draw(const RenderFrame& frame, int viewportWidth, int viewportHei
     viewportHeight = std::max(viewportHeight, 1);
     RenderCounters counters;
     r.BeginTimer();
+    RenderStats& st = r.stats;
+    st.shadowMs = st.skyMs = st.opaqueMs = st.effectsMs = st.upscaleMs = st.uiMs = 0;
+    if (r.passTiming) {
+        glFinish();
+        r.passStart = std::chrono::steady_clock::now();
+    }
     const QualitySettings q = SettingsFor(r.quality);
     // Anti-aliasing draws the view at full size; otherwise a lower resolution saves a software renderer most.
     const float scale = q.msaaSamples > 0 ? 1.0f : q.resolutionScale;
@@ -297,6 +334,7 @@ void Renderer::Draw(const RenderFrame& frame, int viewportWidth, int viewportHei
             glPolygonOffset(2.0f, 4.0f);
             r.meshes.DrawDepth(light, counters);
             glDisable(GL_POLYGON_OFFSET_FILL);
+            r.Pass(st.shadowMs);
             // From clip space (-1..1) to the map's texture space and depth (0..1).
             const glm::mat4 bias = glm::translate(glm::mat4(1), glm::vec3(0.5f)) * glm::scale(glm::mat4(1), glm::vec3(0.5f));
             scene.shadowMatrix = bias * light;
@@ -306,6 +344,7 @@ void Renderer::Draw(const RenderFrame& frame, int viewportWidth, int viewportHei
         }
     }
     r.RenderSky(frame, viewProj, sceneW, sceneH, q.skyDivisor, counters);
+    r.Pass(st.skyMs);
 
     const GLuint target = frame.has3D ? r.SceneTarget(sceneW, sceneH, q.msaaSamples, viewportWidth, viewportHeight) : 0;
     glBindFramebuffer(GL_FRAMEBUFFER, target);
@@ -324,19 +363,34 @@ void Renderer::Draw(const RenderFrame& frame, int viewportWidth, int viewportHei
         glFrontFace(GL_CW);
         r.meshes.DrawOpaque(scene, counters);
         r.DrawSky(true, counters);
+        r.Pass(st.opaqueMs);
         glEnable(GL_CULL_FACE);
         r.meshes.DrawShadows(scene, counters);
         r.meshes.DrawSeeThrough(scene, counters);
         r.effects.Draw(frame, scene, counters);
         glDisable(GL_CULL_FACE);
         glDisable(GL_DEPTH_TEST);
-        if (target != 0) {
+        r.Pass(st.effectsMs);
+        if (target != 0 && q.msaaSamples > 0) {
             glBindFramebuffer(GL_READ_FRAMEBUFFER, target);
             glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
             glBlitFramebuffer(0, 0, sceneW, sceneH, 0, 0, viewportWidth, viewportHeight, GL_COLOR_BUFFER_BIT,
-                              sceneW == viewportWidth && sceneH == viewportHeight ? GL_NEAREST : GL_LINEAR);
+                              GL_NEAREST);
             glBindFramebuffer(GL_FRAMEBUFFER, 0);
             ++counters.drawCalls;
+            r.Pass(st.upscaleMs);
+        } else if (target != 0) {
+            glBindFramebuffer(GL_FRAMEBUFFER, 0);
+            glViewport(0, 0, viewportWidth, viewportHeight);
+            glDisable(GL_BLEND);
+            r.upscale.Use();
+            glUniform1i(r.upscale.Uniform("uScene"), 0);
+            glActiveTexture(GL_TEXTURE0);
+            glBindTexture(GL_TEXTURE_2D, r.sceneTexture);
+            glBindVertexArray(r.emptyVao);
+            glDrawArrays(GL_TRIANGLES, 0, 3);
+            ++counters.drawCalls;
+            r.Pass(st.upscaleMs);
         }
         glViewport(0, 0, viewportWidth, viewportHeight);
     } else {
@@ -345,9 +399,9 @@ void Renderer::Draw(const RenderFrame& frame, int viewportWidth, int viewportHei
     if (frame.fadeAlpha > 0.0f) r.DrawFade(frame.fadeAlpha, counters);
     r.ui.Draw(frame, viewportWidth, viewportHeight, counters);
     glBindVertexArray(0);
+    r.Pass(st.uiMs);
     r.EndTimer();
 
-    RenderStats& st = r.stats;
     st.drawCalls = counters.drawCalls;
     st.meshInstances = counters.meshInstances;
     st.culledMeshes = counters.culledMeshes;

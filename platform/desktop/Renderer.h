@@ -11,8 +11,10 @@
 namespace rh::desktop {
 
 struct RendererSettings {
-    // Bold reads best on small phone-style buttons.
-    std::string fontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+    // A bold geometric display face reads best on small phone-style buttons (Debian's fonts-league-spartan).
+    std::string fontFile = "/usr/share/fonts/opentype/league-spartan/LeagueSpartan-Bold.otf";
+    // For every text with a letter the display face lacks (and in its place when it is not installed).
+    std::string fallbackFontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
 };
 
 // What the last Draw cost and did.
@@ -26,6 +28,8 @@ struct RenderStats {
     int effectVertices = 0;  // trails and particles
     int uiElements = 0;
     std::size_t cachedTexts = 0;
+    // With pass timing on: each pass's share of the frame, waited out with glFinish (milliseconds).
+    double shadowMs = 0, skyMs = 0, opaqueMs = 0, effectsMs = 0, upscaleMs = 0, uiMs = 0;
 };
 
 class Renderer {
@@ -43,6 +47,8 @@ public:
     // Shadows, resolution, anti-aliasing and particles; Medium until told.
     void SetQuality(Quality quality);
     Quality CurrentQuality() const;
+    // Waits for the GPU after each pass to time it (a benchmark's view of where a frame goes; slower).
+    void SetPassTiming(bool on);
 
 private:
     struct Impl;

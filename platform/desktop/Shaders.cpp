@@ -197,7 +197,7 @@ void main() {
         if (vSurface > 0.5 && vSurface < 1.5) {
             // Grass grows on top; the sides are earth under a lip of grass.
             bool top = n.y > 0.6;
-            albedo = top ? mix(albedo, vec3(0.45, 0.7, 0.3), 0.5) : mix(albedo, vec3(0.55, 0.42, 0.31), 0.45);
+            albedo = top ? mix(albedo, vec3(0.36, 0.55, 0.24), 0.4) : mix(albedo, vec3(0.5, 0.39, 0.29), 0.45);
             if (!top) layer = 0.0;
         }
         albedo *= texture(uSurfaces, vec3(uv * 0.5, layer)).rgb * (255.0 / 160.0);

@@ -21,27 +21,45 @@ TextCache::~TextCache() {
     if (ttfStarted_) TTF_Quit();
 }
 
-bool TextCache::Open(const std::string& fontFile, std::string& error) {
+bool TextCache::Open(const std::string& fontFile, const std::string& fallbackFontFile, std::string& error) {
     if (TTF_Init() != 0) {
         error = std::string("SDL_ttf could not start: ") + TTF_GetError();
         return false;
     }
     ttfStarted_ = true;
     fontFile_ = fontFile;
-    if (Font(24) == nullptr) {
-        error = "font " + fontFile + " cannot be opened: " + TTF_GetError();
+    fallbackFile_ = fallbackFontFile;
+    if (Font(24, true) == nullptr) {
+        error = "font " + fallbackFontFile + " cannot be opened: " + TTF_GetError();
         return false;
+    }
+    if (fontFile_.empty() || Font(24, false) == nullptr) fontFile_ = fallbackFile_;
+    return true;
+}
+
+bool TextCache::DisplayFaceCovers(const std::string& text, TTF_Font* font) const {
+    if (fontFile_ == fallbackFile_) return true;
+    for (std::size_t i = 0; i < text.size();) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        const int length = c < 0x80 ? 1 : c < 0xe0 ? 2 : c < 0xf0 ? 3 : 4;
+        Uint32 code = length == 1 ? c : c & (0x7f >> length);
+        for (int k = 1; k < length && i + k < text.size(); ++k)
+            code = (code << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3f);
+        i += length;
+        if (code == '\n' || code == ' ') continue;
+        if (TTF_GlyphIsProvided32(font, code) == 0) return false;
     }
     return true;
 }
 
-TTF_Font* TextCache::Font(int pixelSize) {
-    auto it = fonts_.find(pixelSize);
+TTF_Font* TextCache::Font(int pixelSize, bool fallback) {
+    const int key = fallback ? -pixelSize : pixelSize;
+    auto it = fonts_.find(key);
     if (it != fonts_.end()) return it->second;
-    TTF_Font* font = TTF_OpenFont(fontFile_.c_str(), pixelSize);
+    TTF_Font* font = TTF_OpenFont((fallback ? fallbackFile_ : fontFile_).c_str(), pixelSize);
     if (font != nullptr) {
         TTF_SetFontHinting(font, TTF_HINTING_LIGHT);
-        fonts_.emplace(pixelSize, font);
+        fonts_.emplace(key, font);
     }
     return font;
 }
@@ -57,7 +75,8 @@ const TextTexture* TextCache::Get(const std::string& text, int pixelSize, TextAl
         it->second.lastUsed = frame_;
         return &it->second.texture;
     }
-    TTF_Font* font = Font(pixelSize);
+    TTF_Font* font = Font(pixelSize, false);
+    if (font != nullptr && !DisplayFaceCovers(text, font)) font = Font(pixelSize, true);
     if (font == nullptr) return nullptr;
     // White glyphs; the element's colour tints them when drawn, so one texture serves every colour.
     const SDL_Color white{255, 255, 255, 255};

@@ -29,9 +29,9 @@ UiPass::~UiPass() {
     glDeleteBuffers(1, &buffer_);
 }
 
-bool UiPass::Init(const std::string& fontFile, std::string& error) {
+bool UiPass::Init(const std::string& fontFile, const std::string& fallbackFontFile, std::string& error) {
     if (!program_.Build("ui", shaders::kUiVertex, shaders::kUiFragment, error)) return false;
-    if (!texts_.Open(fontFile, error)) return false;
+    if (!texts_.Open(fontFile, fallbackFontFile, error)) return false;
     glGenVertexArrays(1, &vao_);
     glBindVertexArray(vao_);
     glGenBuffers(1, &buffer_);

@@ -17,7 +17,7 @@ public:
     UiPass(const UiPass&) = delete;
     UiPass& operator=(const UiPass&) = delete;
 
-    bool Init(const std::string& fontFile, std::string& error);
+    bool Init(const std::string& fontFile, const std::string& fallbackFontFile, std::string& error);
     void Draw(const RenderFrame& frame, int viewportWidth, int viewportHeight, RenderCounters& counters);
     std::size_t CachedTexts() const { return texts_.Size(); }
 

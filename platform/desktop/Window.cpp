@@ -1,11 +1,11 @@
 #include "platform/desktop/Window.h"
 
 #include <SDL2/SDL.h>
-#include <epoxy/gl.h>
 
 #include <algorithm>
 #include <cmath>
 
+#include "platform/desktop/Gl.h"
 #include "platform/desktop/InputMapping.h"
 #include "platform/desktop/StoredBindings.h"
 #include "platform/engine/PlayerSettings.h"
@@ -16,9 +16,15 @@ namespace {
 constexpr Uint32 kSubsystems = SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS;
 
 void SetContextAttributes(int samples) {
+#if RH_GLES
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+#else
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+#endif
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, samples > 0 ? 1 : 0);
@@ -76,10 +82,12 @@ std::unique_ptr<Window> Window::Open(const WindowSettings& settings, std::string
         return nullptr;
     }
     SDL_GL_MakeCurrent(self->window_, self->context_);
+#if !RH_GLES
     if (epoxy_gl_version() < 33) {
         error = "OpenGL 3.3 is needed, the driver offers " + std::to_string(epoxy_gl_version());
         return nullptr;
     }
+#endif
     if (settings.vsync) {
         // Adaptive vsync where the driver has it, else plain vsync; neither exists under Xvfb.
         self->vsyncOn_ = SDL_GL_SetSwapInterval(-1) == 0 || SDL_GL_SetSwapInterval(1) == 0;
@@ -89,7 +97,9 @@ std::unique_ptr<Window> Window::Open(const WindowSettings& settings, std::string
     GLint samples = 0;
     glGetIntegerv(GL_SAMPLES, &samples);
     self->msaaSamples_ = samples;
-    if (samples > 0) glEnable(GL_MULTISAMPLE);
+#if !RH_GLES
+    if (samples > 0) glEnable(GL_MULTISAMPLE);  // always on where there is only ES
+#endif
     self->UpdateSize();
     // Controllers already plugged in arrive as device-added events on the first pump.
     return self;
@@ -136,9 +146,11 @@ void Window::Translate(const SDL_Event& e) {
         ev.y = y;
         ev.pointer = id;
     };
-    auto key = [&](bool down, std::string name) {
+    auto key = [&](bool down, std::string name, bool fromPad = false) {
         if (name.empty()) return;
-        push(down ? InputEventType::KeyDown : InputEventType::KeyUp).key = std::move(name);
+        InputEvent& pushed = push(down ? InputEventType::KeyDown : InputEventType::KeyUp);
+        pushed.key = std::move(name);
+        pushed.fromPad = fromPad;
     };
 
     switch (e.type) {
@@ -222,7 +234,8 @@ void Window::Translate(const SDL_Event& e) {
             key(e.type == SDL_CONTROLLERBUTTONDOWN,
                 GameKeyForControllerButton(SDL_GameControllerGetStringForButton(
                                                static_cast<SDL_GameControllerButton>(e.cbutton.button)),
-                                           StoredBindings()));
+                                           StoredBindings()),
+                true);
             break;
         case SDL_CONTROLLERAXISMOTION: {
             auto it = std::find_if(controllers_.begin(), controllers_.end(),

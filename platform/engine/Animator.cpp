@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/engine/Engine.h"
+#include "platform/engine/Registry.h"
 
 namespace rh {
 
@@ -22,7 +23,8 @@ void Animator::Awake() {
 Animator::Layer& Animator::LayerAt(int layer) {
     if (layer < 0) throw IndexOutOfRange("Animator layer " + std::to_string(layer) + " does not exist");
     if (static_cast<size_t>(layer) >= layers_.size())
-        layers_.resize(static_cast<size_t>(layer) + 1, {states.empty() ? std::string() : states.front(), 0.0f});
+        layers_.resize(static_cast<size_t>(layer) + 1,
+                       {states.empty() ? std::string() : states.front(), 0.0f});
     return layers_[static_cast<size_t>(layer)];
 }
 
@@ -44,7 +46,8 @@ void Animator::Play(const std::string& state, int layer) {
 
 const std::string& Animator::CurrentState(int layer) const {
     static const std::string none;
-    if (layer < 0 || static_cast<size_t>(layer) >= layers_.size()) return layers_.empty() || layer != 0 ? none : layers_[0].state;
+    if (layer < 0 || static_cast<size_t>(layer) >= layers_.size())
+        return layers_.empty() || layer != 0 ? none : layers_[0].state;
     return layers_[static_cast<size_t>(layer)].state;
 }
 

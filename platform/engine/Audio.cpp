@@ -4,6 +4,7 @@
 
 #include "platform/engine/AudioOutput.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/Registry.h"
 
 namespace rh {
 

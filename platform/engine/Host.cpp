@@ -147,7 +147,17 @@ void Host::ApplyForeground() {
         engine_->SkipRealTime(clock_ - backgroundSince_);
         engine_->SetApplicationPaused(false);
     }
+    const auto listeners = foregroundListeners_;  // a listener may remove itself
+    for (const auto& [id, listener] : listeners) listener(want);
 }
+
+int Host::AddForegroundListener(std::function<void(bool foreground)> listener) {
+    const int id = nextListenerId_++;
+    foregroundListeners_.emplace(id, std::move(listener));
+    return id;
+}
+
+void Host::RemoveForegroundListener(int id) { foregroundListeners_.erase(id); }
 
 void Host::SetReachable(bool reachable) {
     reachable_ = reachable;

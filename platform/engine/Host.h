@@ -53,6 +53,11 @@ public:
     // True once a booked answer did not arrive in time headless: the run was stopped with an error line.
     bool stalled() const { return stalled_; }
 
+    // Services that must act when the whole application goes to the background or returns (the analytics
+    // upload) hear it here, after the engine's components; the id removes the listener again.
+    int AddForegroundListener(std::function<void(bool foreground)> listener);
+    void RemoveForegroundListener(int id);
+
     // SdkHost
     double RealTime() const override { return clock_; }
     std::int64_t Frame() const override { return ticks_; }
@@ -78,6 +83,8 @@ private:
     bool stalled_ = false;
     bool sdkForeground_ = true, userForeground_ = true, foreground_ = true;
     double backgroundSince_ = 0.0;
+    std::map<int, std::function<void(bool)>> foregroundListeners_;
+    int nextListenerId_ = 1;
     std::atomic<bool> reachable_{true};  // the analytics upload worker reads it too
     std::mutex mutex_;
     std::condition_variable arrived_;

@@ -105,6 +105,7 @@ struct RenderFrame {
     std::vector<ParticleDraw> particles;
     float fadeAlpha = 0.0f;  // black over the 3D view, under the UI
     std::vector<UiDraw> ui;
+    std::string scene;  // the active scene's name: a change is a new screen
 };
 
 }  // namespace rh

@@ -128,6 +128,7 @@ void CollectFrame(Engine& engine, RenderFrame& frame) {
     frame.particles.clear();
     frame.ui.clear();
     frame.fadeAlpha = 0.0f;
+    frame.scene = engine.activeSceneName();
 
     const RenderSettings& rs = engine.renderSettings();
     frame.sky.rotationDegrees = rs.skybox.GetFloat("_Rotation");

@@ -9,22 +9,22 @@ namespace {
 constexpr double kSlack = 1e-7;
 }
 
-std::suspend_always Routine::promise_type::await_transform(WaitForSeconds w) {
+coro::suspend_always Routine::promise_type::await_transform(WaitForSeconds w) {
     wait = Wait::GameTime;
     until = Engine::Get().time().gameTime + w.seconds;
     return {};
 }
-std::suspend_always Routine::promise_type::await_transform(WaitForSecondsRealtime w) {
+coro::suspend_always Routine::promise_type::await_transform(WaitForSecondsRealtime w) {
     wait = Wait::RealTime;
     until = Engine::Get().time().realTime + w.seconds;
     return {};
 }
-std::suspend_always Routine::promise_type::await_transform(NextFrame) {
+coro::suspend_always Routine::promise_type::await_transform(NextFrame) {
     wait = Wait::Frame;
     frame = Engine::Get().time().frameCount;
     return {};
 }
-std::suspend_always Routine::promise_type::await_transform(WaitUntil w) {
+coro::suspend_always Routine::promise_type::await_transform(WaitUntil w) {
     wait = Wait::Until;
     condition = std::move(w.condition);
     return {};
@@ -47,7 +47,7 @@ void Routine::Resume() {
     if (Done()) return;
     // A routine that starts another on its own component may move this wrapper (its owner's list grows),
     // so only the frame, which never moves, is touched after resuming.
-    const Handle frame = handle_;
+    Handle frame = handle_;
     frame.promise().wait = promise_type::Wait::None;
     frame.resume();
     if (auto e = std::exchange(frame.promise().error, nullptr)) std::rethrow_exception(e);

@@ -17,6 +17,8 @@
 #include <optional>
 #include <system_error>
 
+#include "platform/engine/Compat.h"
+
 namespace rh {
 namespace fs = std::filesystem;
 
@@ -238,7 +240,7 @@ fs::path HomeDir() {
 bool Store::Value::operator==(const Value& other) const {
     if (isFloat != other.isFloat) return false;
     // Bitwise, so that a NaN counts as unchanged and -0.0 as a change.
-    return isFloat ? std::bit_cast<uint32_t>(f) == std::bit_cast<uint32_t>(other.f) : i == other.i;
+    return isFloat ? BitCast<uint32_t>(f) == BitCast<uint32_t>(other.f) : i == other.i;
 }
 
 Store::Store(fs::path file, ErrorSink logError) : file_(std::move(file)), logError_(std::move(logError)) {}
@@ -316,7 +318,13 @@ int Store::TryOpen(std::string& message) {
     // synchronous=NORMAL in WAL: a commit is in the operating system's hands before the set returns, which
     // survives the process being killed at any moment.
     std::string journalMode;
+#ifdef __EMSCRIPTEN__
+    // The browser's file system has no shared memory for WAL: the rollback journal is its way, and the
+    // page keeps the folder in IndexedDB after each set.
+    journalMode = "wal";
+#else
     if ((rc = RunToEnd(db_, "PRAGMA journal_mode = WAL", &journalMode)) != SQLITE_OK) return fail(rc);
+#endif
     // Without WAL (a file system with no shared memory) a commit still reaches the operating system before
     // the set returns, so the store goes on; it is only slower.
     if (journalMode != "wal")

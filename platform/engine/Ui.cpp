@@ -41,7 +41,10 @@ void Text::Bind(Binder<Text>& b) {
         .Field("alignment", &Text::alignment);
 }
 void Button::Bind(Binder<Button>& b) {
-    b.Field("interactable", &Button::interactable).Field("onClick", &Button::onClick).Op("Click", &Button::Click);
+    b.Field("interactable", &Button::interactable)
+        .Field("clickOnPress", &Button::clickOnPress)
+        .Field("onClick", &Button::onClick)
+        .Op("Click", &Button::Click);
 }
 void SafeArea::Bind(Binder<SafeArea>& b) { b.Field("avoid", &SafeArea::avoid).Field("margin", &SafeArea::margin); }
 void SafeArea::Awake() {
@@ -55,6 +58,8 @@ void Slider::Bind(Binder<Slider>& b) {
         .Field("maxValue", &Slider::maxValue)
         .Field("value", &Slider::value_)
         .Field("onValueChanged", &Slider::onValueChanged)
+        .Field("fillRect", &Slider::fillRect)
+        .Field("handleRect", &Slider::handleRect)
         .Op("SetValue", &Slider::SetValue);
 }
 
@@ -203,10 +208,29 @@ void Button::Click() {
     for (const Binding& b : bindings) CallBinding(b);
 }
 
+void Slider::Awake() { ShowValue(); }
+
+void Slider::ShowValue() {
+    const float t = maxValue > minValue ? std::clamp((value_ - minValue) / (maxValue - minValue), 0.0f, 1.0f) : 0.0f;
+    if (GameObject* fill = fillRect.get())
+        if (auto* rt = fill->GetComponent<RectTransform>()) {
+            rt->anchorMin.x = 0;
+            rt->anchorMax.x = t;
+        }
+    if (GameObject* handle = handleRect.get())
+        if (auto* rt = handle->GetComponent<RectTransform>()) rt->anchorMin.x = rt->anchorMax.x = t;
+}
+
+void Slider::SetValueWithoutNotify(float v) {
+    value_ = std::clamp(v, minValue, maxValue);
+    ShowValue();
+}
+
 void Slider::SetValue(float v) {
     v = std::clamp(v, minValue, maxValue);
     if (v == value_) return;
     value_ = v;
+    ShowValue();
     const Value arg = v;
     const auto bindings = onValueChanged;
     for (const Binding& b : bindings) CallBinding(b, &arg);
@@ -285,6 +309,7 @@ void UiSystem::ProcessInput() {
             if (b && b->interactable && b->enabled()) {
                 pressedButton_ = b;
                 b->pressed_ = true;
+                if (b->clickOnPress) b->Click();
             }
             dragSlider_ = InParents<Slider>(hit);
             for (auto& c : hit->components()) engine_.Guard([&] { c->OnMouseDown(); });
@@ -304,7 +329,7 @@ void UiSystem::ProcessInput() {
         if (Button* b = pressedButton_.get()) {
             b->pressed_ = false;
             GameObject* hit = HitTest(in.pointer);
-            if (hit && InParents<Button>(hit) == b) b->Click();
+            if (hit && InParents<Button>(hit) == b && !b->clickOnPress) b->Click();
         }
         if (GameObject* o = pressedObject_.get())
             for (auto& c : o->components()) engine_.Guard([&] { c->OnMouseUp(); });

@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cstdio>
 
+#include "platform/engine/Compat.h"
+
 namespace rh {
 
 std::string ValueText(const Value& v) {
@@ -27,7 +29,7 @@ Value ParseValue(const std::string& text) {
     auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), i);
     if (ec == std::errc() && p == text.data() + text.size()) return i;
     float f = 0;
-    auto [p2, ec2] = std::from_chars(text.data(), text.data() + text.size(), f);
+    auto [p2, ec2] = FromChars(text.data(), text.data() + text.size(), f);
     if (ec2 == std::errc() && p2 == text.data() + text.size()) return f;
     return text;
 }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/engine/Animator.h"
+#include "platform/engine/Registry.h"
 
 namespace rh {
 
@@ -25,7 +26,7 @@ struct Keyframe {
 
 struct AnimationCurve {
     CurveProperty property = CurveProperty::Position;
-    std::string path;  // child of the animated object, "a/b"; empty for the object itself
+    std::string path;            // child of the animated object, "a/b"; empty for the object itself
     std::vector<Keyframe> keys;  // sorted by time
     glm::vec3 Sample(float t) const;
 };

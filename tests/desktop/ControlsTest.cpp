@@ -182,6 +182,66 @@ TEST_F(ControlsTest, ShortcutKeysPressTheirOnScreenButtonsOnlyWhileThoseCanBePre
     EXPECT_EQ(heard(), std::vector<std::string>{"BtnResume"});
 }
 
+// A button that clicks on its press (the action button's jump) clicks at the key's or the finger's press,
+// once, and not again at the release; it still looks pressed while held.
+TEST_F(ControlsTest, AClickOnPressButtonClicksAtThePressOnlyByKeyAndByPointer) {
+    Button* action = engine().Find("ActionBtn")->GetComponent<Button>();
+    action->clickOnPress = true;
+    Press("space");
+    EXPECT_EQ(heard(), std::vector<std::string>{"Jump"}) << "before any frame";
+    Frames(3);
+    Release("space");
+    Frames(1);
+    EXPECT_EQ(heard(), std::vector<std::string>{"Jump"});
+
+    Heard().clear();
+    Down(kAction);
+    Frames(1);
+    EXPECT_EQ(heard(), std::vector<std::string>{"Jump"});
+    EXPECT_TRUE(action->pressed());
+    Up(kAction);
+    Frames(1);
+    EXPECT_EQ(heard(), std::vector<std::string>{"Jump"});
+    EXPECT_FALSE(action->pressed());
+
+    // Other buttons still click on release.
+    Heard().clear();
+    Down(kMenu);
+    Frames(1);
+    EXPECT_TRUE(heard().empty());
+    Up(kMenu);
+    Frames(1);
+    EXPECT_EQ(heard(), std::vector<std::string>{"Tap"});
+}
+
+// What the player last played with, for hints: a press of a finger or the mouse, a key, a pad's button or
+// stick.
+TEST_F(ControlsTest, TheLastDeviceFollowsTheEvents) {
+    InputEvent padButton = Key(InputEventType::KeyDown, "space");
+    padButton.fromPad = true;
+    InputEvent padStick;
+    padStick.type = InputEventType::Stick;
+    padStick.x = 0.5f;
+    InputEvent padRest = padStick;
+    padRest.x = 0;
+    const struct {
+        InputEvent event;
+        InputDevice device;
+    } cases[] = {
+        {Key(InputEventType::KeyDown, "w"), InputDevice::Keyboard},
+        {Pointer(InputEventType::PointerDown, kFreeLeft), InputDevice::Touch},
+        {padButton, InputDevice::Gamepad},
+        {Pointer(InputEventType::PointerDown, kMenu, 3), InputDevice::Touch},
+        {padStick, InputDevice::Gamepad},
+        {Key(InputEventType::KeyDown, "space"), InputDevice::Keyboard},
+        {padRest, InputDevice::Keyboard},  // a stick coming back to rest says nothing
+    };
+    for (const auto& c : cases) {
+        controls->Handle(c.event);
+        EXPECT_EQ(engine().input().device, c.device) << static_cast<int>(c.event.type);
+    }
+}
+
 TEST_F(ControlsTest, AKeyHeldWhileItsButtonGoesAwayLetsGoWithoutAClick) {
     Press("shift");
     Frames(1);

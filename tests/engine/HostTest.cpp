@@ -114,5 +114,18 @@ TEST_F(HostTest, TheUserAndAnAdBothHoldTheGameInTheBackground) {
     EXPECT_EQ(counter->updates, 1);
 }
 
+TEST_F(HostTest, ForegroundListenersHearEachChangeOfTheWholeApplicationUntilRemoved) {
+    std::vector<bool> heard;
+    const int id = host->AddForegroundListener([&](bool foreground) { heard.push_back(foreground); });
+    host->SetUserForeground(false);
+    host->SetGameInForeground(false);  // already in the background: no change
+    host->SetUserForeground(true);
+    host->SetGameInForeground(true);
+    EXPECT_EQ(heard, (std::vector<bool>{false, true}));
+    host->RemoveForegroundListener(id);
+    host->SetUserForeground(false);
+    EXPECT_EQ(heard.size(), 2u);
+}
+
 }  // namespace
 }  // namespace rh::test

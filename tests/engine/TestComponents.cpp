@@ -1,5 +1,7 @@
 #include "tests/engine/TestComponents.h"
 
+#include "platform/engine/Registry.h"
+
 namespace rh::test {
 RH_REGISTER(Recorder);
 RH_REGISTER(Counter);

@@ -57,7 +57,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(ResumeCase{7, 12.0f, true, 20.0f, true}, ResumeCase{7, 30.0f, true, 30.0f, true},
                       ResumeCase{5, 15.0f, true, 20.0f, true}, ResumeCase{5, 15.5f, true, 15.5f, true},
                       ResumeCase{4, 12.0f, false, 12.0f, true}, ResumeCase{3, 40.0f, false, 40.0f, true},
-                      ResumeCase{6, 12.0f, true, 20.0f, false}));
+                      ResumeCase{6, 12.0f, true, 20.0f, false}, ResumeCase{9, 12.0f, true, 20.0f, false}));
 
 TEST_F(Navigation, ResumingWithSoundOffKeepsTheAudioPauseAndPlaysNoClick) {
     PlayLevel(7);

@@ -52,6 +52,21 @@ TEST_F(Outcome, ThreeFallsCostLivesAndRespawnAndTheFourthFailsWithTimeStopped) {
     EXPECT_TRUE(engine().audio().pause());
 }
 
+// The icon of the life just lost pops and settles, even when the fall stopped time (the last life).
+TEST_F(Outcome, ALostLifesIconPopsAndSettlesInRealTime) {
+    PlayLevel(3);
+    auto scale = [&](int i) { return Obj("Lifes").GetChild(i).transform.localScale().x; };
+    for (int fall = 0; fall < 4; ++fall) {
+        Wander();
+        Fall(3);
+        EXPECT_GT(scale(fall), 1.2f) << "fall " << fall + 1;
+        Seconds(0.5);
+        EXPECT_FLOAT_EQ(scale(fall), 1.0f) << "fall " << fall + 1;
+        for (int other = fall + 1; other < 4; ++other) EXPECT_FLOAT_EQ(scale(other), 1.0f);
+    }
+    EXPECT_FLOAT_EQ(rh::Time::timeScale(), 0.0f);
+}
+
 TEST_F(Outcome, AHealthPickupAfterTwoFallsRestoresAllFourLives) {
     PlayLevel(4);
     Fall(4);
@@ -147,6 +162,19 @@ TEST_F(Outcome, TheCompletionPanelIsChosenByTheStoredLevel) {
         EXPECT_TRUE(engine().audio().pause());
         rh::Time::SetTimeScale(1.0f);
     }
+}
+
+// The confetti bursts around the rider wherever the level ends, not at the world's origin.
+TEST_F(Outcome, TheConfettiBurstsAtTheRider) {
+    PlayLevel(5);
+    Character().transform.SetPosition({2512.0f, 7.0f, 40.0f});
+    controller().LevelWin();
+    ASSERT_TRUE(Active("Particles"));
+    const glm::vec3 at = Obj("Particles").transform.position();
+    EXPECT_NEAR(at.x, 2512.0f, 1e-3);
+    EXPECT_NEAR(at.z, 40.0f, 1e-3);
+    EXPECT_GT(at.y, 7.0f);
+    EXPECT_LT(at.y, 9.0f);
 }
 
 TEST_F(Outcome, AWinFreezesTheVictoryShotAndOpensThePanelFiveSecondsLater) {

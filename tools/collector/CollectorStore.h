@@ -61,6 +61,8 @@ public:
     // For reports: an SQLite file must exist and is opened read-only.
     static std::unique_ptr<CollectorStore> OpenForReading(const std::string& target, std::string& error);
     static bool IsPostgresTarget(std::string_view target);
+    // The target as it may be shown: a PostgreSQL URI's password is masked.
+    static std::string ShownTarget(const std::string& target);
 
     virtual ~CollectorStore() = default;
     CollectorStore(const CollectorStore&) = delete;

@@ -1,9 +1,11 @@
 // railhop-collector: receives the game's analytics batches, serves its remote configuration and prints
 // the funnel report.
 //
-//   railhop-collector serve --db FILE --key-file FILE [--config FILE] [--host 127.0.0.1] [--port 8765]
-//                           [--verbose]
-//   railhop-collector report --db FILE
+//   railhop-collector serve --db FILE|URI --key-file FILE [--config FILE] [--host 127.0.0.1] [--port 8765]
+//                           [--threads N] [--verbose]
+// --db is an SQLite file (the embedded default) or a PostgreSQL URI, postgresql://user@host:port/db, which
+// several collectors (each on its own port) can share.
+//   railhop-collector report --db FILE|URI [--html FILE [--config FILE]]
 //   railhop-collector keygen --key-file FILE
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -11,12 +13,13 @@
 
 #include <cerrno>
 #include <csignal>
-#include <cstring>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <map>
 #include <mutex>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
 
@@ -24,14 +27,16 @@
 #include "tools/collector/CollectorService.h"
 #include "tools/collector/CollectorStore.h"
 #include "tools/collector/FunnelReport.h"
+#include "tools/collector/HtmlReport.h"
 #include "tools/collector/RemoteConfigFile.h"
 
 namespace {
 
 constexpr const char* kUsage =
-    "usage: railhop-collector serve --db FILE --key-file FILE [--config FILE] [--host HOST] [--port PORT] "
-    "[--verbose]\n"
-    "       railhop-collector report --db FILE\n"
+    "usage: railhop-collector serve --db FILE|URI --key-file FILE [--config FILE] [--host HOST] [--port "
+    "PORT] "
+    "[--threads N] [--verbose]\n"
+    "       railhop-collector report --db FILE|URI [--html FILE [--config FILE]]\n"
     "       railhop-collector keygen --key-file FILE\n";
 
 int Usage(const std::string& problem) {
@@ -64,10 +69,43 @@ int Report(std::map<std::string, std::string>& options) {
     rh::collector::FunnelReport report;
     std::string error;
     if (!rh::collector::FunnelReport::Build(options["--db"], report, error)) {
-        std::cerr << "railhop-collector: cannot read " << options["--db"] << ": " << error << '\n';
+        std::cerr << "railhop-collector: cannot read "
+                  << rh::collector::CollectorStore::ShownTarget(options["--db"]) << ": " << error << '\n';
         return 1;
     }
-    std::cout << report.Text();
+    if (!options.count("--html")) {
+        std::cout << report.Text();
+        return 0;
+    }
+    std::map<std::string, std::string> switches;
+    std::string note = "No remote configuration file was given (--config FILE), so no switches are shown.";
+    if (options.count("--config")) {
+        std::string problem;
+        rh::collector::RemoteConfigFile config(options["--config"],
+                                               [&problem](std::string_view line) { problem = line; });
+        const auto values = nlohmann::json::parse(config.Current(), nullptr, false);
+        if (values.is_object()) {
+            for (const auto& [key, value] : values.items()) switches[key] = value.get<std::string>();
+        }
+        note = problem.empty() ? "As served from " + options["--config"] + "." : problem;
+    }
+    // Written whole or not at all: a page left half written by a failure would mislead.
+    const std::string file = options["--html"];
+    const std::string temporary = file + ".tmp";
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        out << rh::collector::HtmlReport(report, switches, note);
+        if (!out.flush()) {
+            std::cerr << "railhop-collector: cannot write " << temporary << '\n';
+            return 1;
+        }
+    }
+    if (std::rename(temporary.c_str(), file.c_str()) != 0) {
+        std::cerr << "railhop-collector: cannot write " << file << ": " << std::strerror(errno) << '\n';
+        std::remove(temporary.c_str());
+        return 1;
+    }
+    std::cout << "railhop-collector: wrote " << file << '\n';
     return 0;
 }
 
@@ -103,7 +141,8 @@ int Keygen(std::map<std::string, std::string>& options) {
 }
 
 int Serve(std::map<std::string, std::string>& options) {
-    if (!options.count("--db") || !options.count("--key-file")) return Usage("serve needs --db and --key-file");
+    if (!options.count("--db") || !options.count("--key-file"))
+        return Usage("serve needs --db and --key-file");
     std::ifstream keyFile(options["--key-file"], std::ios::binary);
     std::ostringstream keyText;
     keyText << keyFile.rdbuf();
@@ -113,7 +152,7 @@ int Serve(std::map<std::string, std::string>& options) {
         std::cerr << "railhop-collector: no secret key in " << options["--key-file"] << '\n';
         return 1;
     }
-    struct stat keyStat{};
+    struct stat keyStat {};
     if (::stat(options["--key-file"].c_str(), &keyStat) == 0 && (keyStat.st_mode & 077) != 0) {
         std::cerr << "railhop-collector: warning: " << options["--key-file"]
                   << " can be read by other users; chmod 600 it\n";
@@ -136,7 +175,8 @@ int Serve(std::map<std::string, std::string>& options) {
     std::string error;
     auto store = rh::collector::CollectorStore::Open(options["--db"], error);
     if (!store) {
-        std::cerr << "railhop-collector: cannot open " << options["--db"] << ": " << error << '\n';
+        std::cerr << "railhop-collector: cannot open "
+                  << rh::collector::CollectorStore::ShownTarget(options["--db"]) << ": " << error << '\n';
         return 1;
     }
     rh::collector::RemoteConfigFile config(options.count("--config") ? options["--config"] : "", log);

@@ -48,7 +48,8 @@ public:
     // Settings from DataDir()/analytics.json and the environment; problems are logged as error lines.
     explicit AnalyticsSdk(SdkHost& host);
     AnalyticsSdk(SdkHost& host, AnalyticsSettings settings);
-    // Stops the worker; what is still queued goes out after the next start.
+    // The application quits: with a collector, what is queued goes out now, waiting at most the
+    // flush_wait setting; what is still queued after that goes out after the next start.
     ~AnalyticsSdk();
     AnalyticsSdk(const AnalyticsSdk&) = delete;
     AnalyticsSdk& operator=(const AnalyticsSdk&) = delete;
@@ -84,6 +85,11 @@ public:
     //   remote hold        later update requests get no answer again (the start-up state)
     // Returns false with error set for anything else, and with a collector address.
     bool HandleCommand(const std::vector<std::string>& args, std::string& error);
+
+    // The application goes to the background (or is about to end): with a collector, an upload of what is
+    // queued starts at once and the call waits for it at most the flush_wait setting, as phone SDKs do.
+    // True when nothing is left in the queue. The in-process service takes the queue between frames anyway.
+    bool UploadNow();
 
     // True when events go to a collector over HTTP, false for the in-process service.
     bool UsesCollector() const;

@@ -19,7 +19,10 @@ bool ParseCount(const std::string& text, std::int64_t& out) {
 }
 }  // namespace
 
-AnalyticsService::AnalyticsService(rh::Host& host) : sdk_(host) {
+AnalyticsService::AnalyticsService(rh::Host& host) : host_(host), sdk_(host) {
+    foregroundListener_ = host.AddForegroundListener([this](bool foreground) {
+        if (!foreground) sdk_.UploadNow();
+    });
     if (!host.Headless()) {
         // A phone reports whether it has a route, measured off the main thread; changes reach the game
         // between frames.
@@ -34,6 +37,7 @@ AnalyticsService::AnalyticsService(rh::Host& host) : sdk_(host) {
 }
 
 AnalyticsService::~AnalyticsService() {
+    host_.RemoveForegroundListener(foregroundListener_);
     if (current == this) current = nullptr;
     probe_.reset();  // before the SDK: the probe posts to the host, never to the SDK, but stops first
 }

@@ -6,6 +6,7 @@
 //                               the in-process remote configuration (see AnalyticsSdk::HandleCommand)
 //   analytics expect up|down    whether the SDK has reported itself up
 //   analytics expect queued N   events in the queue, not yet delivered
+// When the application goes to the background the SDK uploads what is queued (see UploadNow).
 // Reachability is the runner's (the driver's `net on|off`); in the window a route probe measures it.
 #include <memory>
 
@@ -32,8 +33,10 @@ public:
     void AddCommands(rh::CommandTable& table) override;
 
 private:
+    rh::Host& host_;
     AnalyticsSdk sdk_;
     std::unique_ptr<RouteProbe> probe_;
+    int foregroundListener_ = 0;
 };
 
 }  // namespace rh::sdk

@@ -16,6 +16,8 @@
 //   retry_initial    seconds before the first retry of a failed upload, doubled per failure (default 2)
 //   retry_max        longest wait between retries (default 60)
 //   timeout          seconds a request may take to connect, send or answer (default 5)
+//   flush_wait       seconds the game waits for an upload when it goes to the background or quits
+//                    (default 2; 0: it starts the upload and does not wait)
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -33,6 +35,7 @@ struct AnalyticsSettings {
     double retryInitial = 2.0;
     double retryMax = 60.0;
     double timeout = 5.0;
+    double flushWait = 2.0;
 
     // Reads the settings of a data folder: its analytics.json (if there is one) and then the environment,
     // looked up through env (getenv by default). Each problem found (unreadable file, malformed JSON,

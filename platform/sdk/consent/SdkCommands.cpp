@@ -4,6 +4,8 @@
 #include <cmath>
 #include <fstream>
 
+#include "platform/engine/Compat.h"
+
 namespace rh::sdk {
 
 void ApplySettingsFile(SdkHost& host, const std::string& fileName, const CommandHandler& handle) {
@@ -17,6 +19,24 @@ void ApplySettingsFile(SdkHost& host, const std::string& fileName, const Command
         std::string error;
         if (!handle(words, error)) host.LogError(fileName + ":" + std::to_string(number) + ": " + error);
     }
+}
+
+bool RunVerb(const std::string& name, const std::vector<VerbCommand>& table,
+             const std::vector<std::string>& args, std::string& error) {
+    const std::string verb = args.empty() ? std::string() : args[0];
+    for (const VerbCommand& c : table) {
+        if (verb != c.verb) continue;
+        const std::size_t after = args.size() - 1;
+        if (after < c.least || after > c.most) {
+            error = name + " " + verb + ": usage: " + name + " " + verb + (*c.args ? " " : "") + c.args;
+            return false;
+        }
+        return c.run(args, error);
+    }
+    std::string verbs;
+    for (const VerbCommand& c : table) verbs += (verbs.empty() ? "" : ", ") + std::string(c.verb);
+    error = name + ": unknown command '" + JoinWords(args, 0) + "' (" + verbs + ")";
+    return false;
 }
 
 std::vector<std::string> SplitWords(std::string_view line) {
@@ -43,7 +63,7 @@ std::string JoinWords(const std::vector<std::string>& words, std::size_t first) 
 
 std::optional<double> ParseSeconds(const std::string& word) {
     double value = 0;
-    const auto [end, ec] = std::from_chars(word.data(), word.data() + word.size(), value);
+    const auto [end, ec] = rh::FromChars(word.data(), word.data() + word.size(), value);
     if (ec != std::errc() || end != word.data() + word.size() || !(value >= 0 && value <= kMaxSettingSeconds))
         return std::nullopt;
     return value;
