@@ -25,8 +25,8 @@ export LD_PRELOAD="${mesa[*]:-}"
 cd "$build"
 # The window run plays its script against real-time waits ("wait 7.5" then no error lines), which the
 # sanitizers' slowdown on a two-core machine overruns; the plain suite plays it, and the window's own
-# tests run here. RAILHOP_SAN_WINDOW=1 plays it here as well.
+# tests run here. RAILHOP_SAN_WINDOW=1 plays it here as well. The browser tests build and run the web
+# target, which has no sanitizers: the main suite runs them.
 skip=()
 [ "${RAILHOP_SAN_WINDOW:-0}" = 1 ] || skip=(-E '^(desktop_window_xvfb|WindowScreenshots\..*)$')
-# The browser tests build and run the web target, which has no sanitizers: the main suite runs them.
 ctest --output-on-failure -j"$jobs" --timeout 900 -LE web "${skip[@]}" "$@"

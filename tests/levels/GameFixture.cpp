@@ -18,6 +18,9 @@ GameTest::GameTest() {
     dir_ = fs::temp_directory_path() /
            ("rh-levels-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
     const fs::path source = fs::path(RAILHOP_SOURCE_DIR) / "content";
+    // A folder left by an earlier run that had this process id (killed before it could tidy up) goes first.
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
     fs::create_directories(content());
     fs::copy(source / "scenes", content() / "scenes", fs::copy_options::recursive);
     fs::copy(source / "levels", content() / "levels", fs::copy_options::recursive);
