@@ -78,7 +78,8 @@ void TavroAdsNetwork::Awake() {
 
 void TavroAdsNetwork::OnDestroy() {
     if (instance.get() != this) return;
-    for (const char* slot : {kSlotRight, kSlotLeft, kSlotCustom}) gameObject().engine().ui().SetKeepOut(slot, {});
+    for (const char* slot : {kSlotRight, kSlotLeft, kSlotCustom})
+        gameObject().engine().ui().SetKeepOut(slot, {});
 }
 
 // The game's controls keep clear of every banner slot a screen may show with them, at the slot's size and
@@ -96,14 +97,14 @@ void TavroAdsNetwork::KeepBannerSlotsClear() {
     };
     auto& ui = gameObject().engine().ui();
     ui.SetKeepOut(kSlotRight, rule([](const TavroAdsNetwork& m) {
-        return std::pair{SlotSize(m._bannerType), m._bannerPositionRight};
-    }));
+                      return std::pair{SlotSize(m._bannerType), m._bannerPositionRight};
+                  }));
     ui.SetKeepOut(kSlotLeft, rule([](const TavroAdsNetwork& m) {
-        return std::pair{SlotSize(m._bannerType), m._bannerPositionLeft};
-    }));
+                      return std::pair{SlotSize(m._bannerType), m._bannerPositionLeft};
+                  }));
     ui.SetKeepOut(kSlotCustom, rule([](const TavroAdsNetwork& m) {
-        return std::pair{AdSize::MediumRectangle(), m._customBannerPosition};
-    }));
+                      return std::pair{AdSize::MediumRectangle(), m._customBannerPosition};
+                  }));
 }
 
 void TavroAdsNetwork::Start() {
@@ -172,7 +173,6 @@ std::shared_ptr<BannerView> CreateBanner(TavroAdsNetwork& manager, const std::st
     };
     return view;
 }
-
 
 void BannerLoaded(BannerStatus status, BannerView* view, TavroAdsNetwork& manager, LoadedHandler show) {
     if (status != BannerStatus::Hide)
@@ -352,7 +352,7 @@ void TavroAdsNetwork::ShowOrvelInterstitial() {
 void TavroAdsNetwork::HandleOnAdClosed1(const void*, const EventArgs&) { RequestInterstitial1(); }
 
 void TavroAdsNetwork::HandleOnAdFailedToLoad(const void*, const EventArgs&) {
-    if (failAction) failAction();
+    if (reward_.failAction) reward_.failAction();
 }
 
 // ---- the fallback network's load and show listeners, shared by interstitials and rewarded ads
@@ -369,9 +369,9 @@ void TavroAdsNetwork::OnOrvelAdsShowFailure(const std::string& placementId, Orve
     Debug::Log("OrvelAds OnOrvelAdsShowFailure");
     if (placementId == InterstitialPlacementId) {
         orvelInterstitialLocation_.reset();
-    } else if (placementId == RewardedPlacementId && orvelRewardedShowing_) {
-        orvelRewardedShowing_ = false;
-        RewardFailed();
+    } else if (placementId == RewardedPlacementId && reward_.fallbackShowing) {
+        reward_.fallbackShowing = false;
+        reward_.Fail();
     }
 }
 
@@ -392,13 +392,13 @@ void TavroAdsNetwork::OnOrvelAdsShowComplete(const std::string& placementId,
     if (placementId == InterstitialPlacementId) {
         LoadOrvelInterstitial();
     } else if (placementId == RewardedPlacementId) {
-        orvelRewardedShowing_ = false;
+        reward_.fallbackShowing = false;
         // Only an ad watched to the end earns the reward.
         if (state == OrvelAdsShowCompletionState::Completed) {
-            RewardGranted();
-            PellowAnalytics::instance->RewardedOrvelShown(rewardedLocation);
+            reward_.Grant();
+            PellowAnalytics::instance->RewardedOrvelShown(reward_.rewardedLocation);
         } else {
-            RewardFailed();
+            reward_.Fail();
         }
         LoadOrvelRewarded();
     }
@@ -411,35 +411,32 @@ void TavroAdsNetwork::OnOrvelAdsShowComplete(const std::string& placementId,
 
 void TavroAdsNetwork::ShowRewardedAd(Action Success, Action Fail, std::string adLocation) {
     auto call = std::make_shared<RewardedCall>(RewardedCall{Ref<TavroAdsNetwork>(this), adLocation});
-    successAction = std::move(Success);
-    failAction = std::move(Fail);
-    rewardedLocation = adLocation;
-    rewardedAnswered_ = false;
+    reward_.Replace(std::move(Success), std::move(Fail), adLocation);
     Guarded([&] {
         if (isRewardedAdLoaded && rewardedAd) {
             CheckRewardAdStatus(rewardedAd);
             if (rewardedAd->CanShowAd()) {
-                rewardedShowing_ = rewardedAd;
+                reward_.primaryShowing = rewardedAd;
                 rewardedAd->Show([call](const Reward&) {
                     auto* manager = call->manager.get();
                     if (!manager) return;
-                    manager->RewardGranted();
+                    manager->reward_.Grant();
                     PellowAnalytics::instance->RewardedAdmobShown(call->location);
                 });
                 return;
             }
             // The ad on screen is still to end: its outcome answers this request.
-            if (rewardedAd == rewardedShowing_) return;
+            if (reward_.Owes(rewardedAd.get())) return;
         }
         // Nothing showable from the primary network: as if nothing had loaded.
-        if (orvelRewardedShowing_) return;  // the fallback ad on screen answers this request
+        if (reward_.fallbackShowing) return;  // the fallback ad on screen answers this request
         if (OrvelAds::isInitialized()) {
             isAdClosed = true;
-            orvelRewardedShowing_ = true;
+            reward_.fallbackShowing = true;
             OrvelAds::Show(RewardedPlacementId, this);
             return;
         }
-        RewardFailed();
+        reward_.Fail();
         CreateAndLoadRewardedAd();
     });
 }
@@ -458,12 +455,12 @@ void TavroAdsNetwork::CheckRewardAdStatus(const std::shared_ptr<RewardedAd>& rew
 
 void TavroAdsNetwork::CreateAndLoadRewardedAd() {
     // Destroying the ad that is on screen ends it without a closed event: its request hears a failure.
-    const bool endsShownAd = rewardedAd && rewardedAd == rewardedShowing_;
+    const bool endsShownAd = reward_.Owes(rewardedAd.get());
     if (rewardedAd) {
         rewardedAd->Destroy();
         rewardedAd.reset();
     }
-    if (endsShownAd) rewardedShowing_.reset();
+    if (endsShownAd) reward_.primaryShowing.reset();
     RewardedAd::Load(
         Admob_Rewarded, AdRequest{},
         [self = Ref<TavroAdsNetwork>(this)](std::shared_ptr<RewardedAd> ad,
@@ -481,48 +478,56 @@ void TavroAdsNetwork::CreateAndLoadRewardedAd() {
             RewardedAd* loaded = ad.get();
             ad->OnAdFullScreenContentClosed += [self, loaded] {
                 if (!self) return;
-                const bool owed = self->rewardedShowing_.get() == loaded;
-                if (owed) self->rewardedShowing_.reset();
+                const bool owed = self->reward_.Owes(loaded);
+                if (owed) self->reward_.primaryShowing.reset();
                 self->CreateAndLoadRewardedAd();
                 Debug::Log("Rewarded ad full screen content closed.");
                 self->isAdRunning = false;
                 self->isAdClosed = true;
                 // Closed before the reward was earned: the request ends as failed.
-                if (owed) self->RewardFailed();
+                if (owed) self->reward_.Fail();
             };
             ad->OnAdFullScreenContentFailed += [self, loaded](const AdError&) {
-                if (!self || self->rewardedShowing_.get() != loaded) return;
-                self->rewardedShowing_.reset();
-                self->RewardFailed();
+                if (!self || !self->reward_.Owes(loaded)) return;
+                self->reward_.primaryShowing.reset();
+                self->reward_.Fail();
             };
         });
-    if (endsShownAd) RewardFailed();
+    if (endsShownAd) reward_.Fail();
 }
 
 void TavroAdsNetwork::LoadOrvelRewarded() { OrvelAds::Load(RewardedPlacementId, this); }
 
 void TavroAdsNetwork::ShowOrvelRewarded(std::string adLocation) {
-    ShowRewardedAd(successAction, failAction, std::move(adLocation));
+    ShowRewardedAd(reward_.successAction, reward_.failAction, std::move(adLocation));
 }
 
 void TavroAdsNetwork::HandleUserEarnedReward(const void*, const Reward&) {
-    if (successAction) successAction();
+    if (reward_.successAction) reward_.successAction();
 }
 
 void TavroAdsNetwork::HandleRewardedAdClosed(const void*, const EventArgs&) { CreateAndLoadRewardedAd(); }
 
 void TavroAdsNetwork::HandleRewardedAdFailedToLoad(const void*, const EventArgs&) {
-    if (failAction) failAction();
+    if (reward_.failAction) reward_.failAction();
 }
 
-void TavroAdsNetwork::RewardGranted() {
-    if (std::exchange(rewardedAnswered_, true)) return;
-    if (successAction) successAction();
+void TavroAdsNetwork::RewardRequest::Replace(Action success, Action fail, std::string location) {
+    successAction = std::move(success);
+    failAction = std::move(fail);
+    rewardedLocation = std::move(location);
+    answered = false;
 }
 
-void TavroAdsNetwork::RewardFailed() {
-    if (std::exchange(rewardedAnswered_, true)) return;
-    if (failAction) failAction();
+// The callback runs from a copy: it may make the next request, which replaces the one held here.
+void TavroAdsNetwork::RewardRequest::Grant() {
+    if (std::exchange(answered, true)) return;
+    if (const Action run = successAction) run();
+}
+
+void TavroAdsNetwork::RewardRequest::Fail() {
+    if (std::exchange(answered, true)) return;
+    if (const Action run = failAction) run();
 }
 
 // ---- app-open ads

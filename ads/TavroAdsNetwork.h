@@ -68,9 +68,26 @@ public:
 
     // True once the primary network has reported its initialization complete.
     bool initialized = false;
-    // The callbacks of the latest rewarded request.
-    Action successAction;
-    Action failAction;
+
+    // The latest rewarded request and who owes it its outcome. Each ShowRewardedAd replaces the callbacks
+    // and the location; exactly one callback runs for the request, unless a later one replaces them first.
+    struct RewardRequest {
+        Action successAction;
+        Action failAction;
+        std::string rewardedLocation;
+        bool answered = true;
+        // The rewarded ads on screen whose end answers the request: the primary one that was shown (by
+        // identity) until it closes or fails, and whether the fallback network's is up.
+        std::shared_ptr<rh::sdk::RewardedAd> primaryShowing;
+        bool fallbackShowing = false;
+
+        // A new request: its callbacks and location, nothing heard yet.
+        void Replace(Action success, Action fail, std::string location);
+        // Runs the request's callback unless it has heard its outcome already.
+        void Grant();
+        void Fail();
+        bool Owes(const rh::sdk::RewardedAd* ad) const { return ad && primaryShowing.get() == ad; }
+    };
 
     // Start-up: both networks, then the start-up batch of requests. Safe to call again (the main menu's
     // policy acceptance does); every call starts the primary network over.
@@ -165,9 +182,6 @@ private:
     void RegisterEventHandlers(const std::shared_ptr<rh::sdk::AppOpenAd>& ad);
     // isAdRunning follows the ad: true once it opened, false if it failed to open.
     void TrackAdRunning(rh::sdk::FullScreenAd& ad);
-    // Runs the latest rewarded request's callback unless that request has had its outcome already.
-    void RewardGranted();
-    void RewardFailed();
     // True when the pacing lets a full-screen ad of kind go now; otherwise writes why, naming what.
     bool PacingAllows(ads::FullScreenKind kind, const std::string& what);
     // Keeps the time played since the first launch, which the grace lever counts.
@@ -189,16 +203,11 @@ private:
     bool isAdClosed = false;
     bool isAppOpenRunning = false;
     bool isRewardedAdLoaded = false;
-    std::string rewardedLocation;
+    RewardRequest reward_;
 
     // The location of the interstitial request handed to the fallback network, reported once the
     // fallback network says its show started.
     std::optional<std::string> orvelInterstitialLocation_;
-    // Whether the latest rewarded request has heard its outcome.
-    bool rewardedAnswered_ = true;
-    // The primary rewarded ad that was shown and has not closed or failed yet.
-    std::shared_ptr<rh::sdk::RewardedAd> rewardedShowing_;
-    bool orvelRewardedShowing_ = false;
 
     ads::AdPacing pacing_;
     // Real time at this run's start, and the seconds played in the runs before it.

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "platform/engine/AppServices.h"
+#include "platform/engine/Compat.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Registry.h"
@@ -66,10 +67,11 @@ namespace {
 
 // A count or a number of seconds as the owner writes it: digits with an optional fraction, nothing else.
 std::optional<double> ParseAmount(const std::string& text, bool whole) {
+    if (text.empty() || text.find_first_not_of("0123456789.") != std::string::npos) return std::nullopt;
     double value = 0.0;
     const char* end = text.data() + text.size();
-    const auto [stop, error] = std::from_chars(text.data(), end, value, std::chars_format::fixed);
-    if (text.empty() || error != std::errc() || stop != end || !std::isfinite(value) || value < 0.0)
+    const auto [stop, error] = rh::FromChars(text.data(), end, value);
+    if (error != std::errc() || stop != end || !std::isfinite(value) || value < 0.0)
         return std::nullopt;
     if (whole && value != std::floor(value)) return std::nullopt;
     return value;

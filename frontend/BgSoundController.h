@@ -19,6 +19,11 @@ public:
     void Start() override;
     void GamplayBGMusic();
     void NormalBgMusic();
+    // The levels' own loop (clip 2), and the menus' (clip 1) on the way back from a level, at the volume
+    // the music switch has set; a tune already playing goes on, and a clip list without that entry
+    // changes nothing.
+    void LevelMusic();
+    void MenuMusic();
     // The intro: clip 0 at 0.85, then the normal music looping once the intro has run 12.6 s of real time.
     rh::Routine IntroMusic();
 

@@ -1,6 +1,8 @@
 #include "frontend/LevelSelectionManager.h"
 
 #include "ads/AdOutlet.h"
+#include "ads/TavroAdsNetwork.h"
+#include "frontend/BgSoundController.h"
 #include "platform/engine/AppServices.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Input.h"
@@ -21,6 +23,7 @@ void LevelSelectionManager::Bind(rh::Binder<LevelSelectionManager>& b) {
 
 void LevelSelectionManager::Start() {
     isPress = false;
+    if (auto* music = BgSoundController::Instance()) music->MenuMusic();
     CheckAtStart();
     const int openCount = rh::PlayerPrefs::GetInt("LevelOpenCount");
     for (long i = 0; i <= openCount && Levels.Has(i); ++i) {

@@ -2,6 +2,7 @@
 
 #include "ads/AdOutlet.h"
 #include "analytics/PellowAnalytics.h"
+#include "frontend/BgSoundController.h"
 #include "platform/engine/AppServices.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Input.h"
@@ -55,6 +56,7 @@ void MenuScript::Bind(rh::Binder<MenuScript>& b) {
 
 void MenuScript::Start() {
     if (!instance) instance = this;
+    if (auto* music = BgSoundController::Instance()) music->MenuMusic();
     rh::Time::SetTimeScale(1.0f);
     for (auto& element : Ui) element->SetActive(false);
     isPress = false;

@@ -14,7 +14,7 @@ void CheckPointCollected::OnContactEnter(rh::GameObject& other) {
     if (!IsPlayer(other)) return;
     GameManager& gm = GameManager::Instance();
     GameContoller& controller = *GameContoller::Instance;
-    controller.CheckpointSound->Play();
+    if (gm.isSound) controller.CheckpointSound->Play();
     if (gm.DemoLevel)
         DemoLevelManager::instance->ShowDemo();
     else

@@ -16,6 +16,9 @@ void GameContoller::Bind(rh::Binder<GameContoller>& b) {
     b.Field("popups", &GameContoller::popups)
         .Field("GamePlayUI", &GameContoller::GamePlayUI)
         .Field("JumpTrail", &GameContoller::JumpTrail)
+        .Field("DerailNotice", &GameContoller::DerailNotice)
+        .Field("PickupSound", &GameContoller::PickupSound)
+        .Field("TrolleySound", &GameContoller::TrolleySound)
         .Field("ActionBtn", &GameContoller::ActionBtn)
         .Field("SprintBtn", &GameContoller::SprintBtn)
         .Field("PauseBtn", &GameContoller::PauseBtn)
@@ -100,6 +103,11 @@ void GameContoller::Awake() {
 
 void GameContoller::Start() {
     if (levelMissing_) return;
+    // The level's own music loop, where the music player on "BG_Sound" has one (it lives in the front
+    // end, so it is reached by its bound operation).
+    if (rh::GameObject* bg = gameObject().engine().Find("BG_Sound"))
+        if (const rh::TypeInfo* type = rh::Registry::Get().Find("BgSoundController"))
+            if (rh::Component* music = bg->GetComponent(*type)) rh::CallBinding({music, "LevelMusic", {}});
     const int level = GameManager::Instance().CurrentLevel;
     if (outlets::HasAdManager()) FallCount = 0;
     InGameAds->SetActive(true);

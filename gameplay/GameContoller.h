@@ -37,9 +37,12 @@ public:
     std::string Alive;
     std::string Dead;
     rh::Ref<rh::GameObject> InGameAds;
+    // Shown after the respawn that follows a derailed trolley: it offers the replay that brings it back.
+    rh::Ref<rh::GameObject> DerailNotice;
 
 private:
     bool LifesUse = false;
+    bool derailed_ = false;
 
 public:
     bool TestMode = false;
@@ -50,6 +53,8 @@ public:
     rh::Ref<rh::AudioSource> GameWinSound;
     rh::Ref<rh::AudioSource> OkBtnSound;
     rh::Ref<rh::AudioSource> CheckpointSound;
+    rh::Ref<rh::AudioSource> PickupSound;   // a health pickup taken
+    rh::Ref<rh::AudioSource> TrolleySound;  // the ride's rumble, a loop while the trolley rolls
     int FallCount = 0;
 
     static inline rh::Ref<GameContoller> Instance;
@@ -68,6 +73,8 @@ public:
     void RewardGiven();
     void RespawnAfterAd();
     void RewardedFailed();
+    // A trolley of the level left its path; the next respawn shows the notice.
+    void TrolleyDerailed() { derailed_ = true; }
 
     // Panel buttons and the ways out.
     void BtnPause();

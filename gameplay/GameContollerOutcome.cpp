@@ -42,6 +42,8 @@ void GameContoller::LevelWin() {
     rig::PlayIdle(*Character);
     rig::Celebrate(*Character);
     rig::DisableInput(*Character);
+    // The confetti bursts around the rider, where the victory shot looks.
+    GamewinParticles->transform.SetPosition(Character->transform.position() + glm::vec3(0.0f, 1.2f, 0.0f));
     GamewinParticles->SetActive(true);
     outlets::LevelCompleted(LevelText(gm.CurrentLevel));
     Invoke("LevelWinPopUP", 5.0);
@@ -104,6 +106,7 @@ void GameContoller::RespawnCharacter() {
 void GameContoller::RespawnAfterAd() {
     if (auto* fade = FadeOutAfterCamera->GetComponent<rh::Animator>()) fade->Play("FadeOut");
     MoveCharacterToStartPoint();
+    if (derailed_ && DerailNotice) DerailNotice->SetActive(true);
 }
 
 void GameContoller::WatchAd() {

@@ -3,6 +3,7 @@
 #include "gameplay/Contacts.h"
 #include "gameplay/GameContoller.h"
 #include "platform/engine/Registry.h"
+#include "state/GameManager.h"
 
 RH_REGISTER(HealthPicked);
 
@@ -12,5 +13,6 @@ void HealthPicked::OnContactEnter(rh::GameObject& other) {
     if (controller.FallCount < 1) return;
     controller.FallCount = 0;
     controller.SetAllLifeIcons(controller.Alive);
+    if (GameManager::Instance().isSound && controller.PickupSound) controller.PickupSound->Play();
     gameObject().SetActive(false);
 }

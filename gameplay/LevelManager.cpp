@@ -12,10 +12,9 @@ void LevelManager::Bind(rh::Binder<LevelManager>& b) {
 }
 
 void RevealNextCheckPoint(rh::List<rh::Ref<rh::GameObject>>& checkPoints, int& count) {
-    GameManager& gm = GameManager::Instance();
     if (count >= static_cast<int>(checkPoints.size())) {
+        // LevelWin plays the jingle: once, as two at the same instant clip.
         GameContoller& controller = *GameContoller::Instance;
-        if (gm.isSound) controller.GameWinSound->Play();
         controller.LevelWin();
         rh::Debug::Log("Level Win");
         return;

@@ -5,6 +5,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/Registry.h"
 #include "platform/motion/PathFollower.h"
+#include "state/GameManager.h"
 
 RH_REGISTER(TrollerChildCollider);
 
@@ -37,6 +38,7 @@ void TrollerChildCollider::OnContactExit(rh::GameObject& other) {
     Player->SetParent(nullptr);
     GameContoller& controller = *GameContoller::Instance;
     controller.JumpTrail->SetActive(false);
+    if (controller.TrolleySound) controller.TrolleySound->Stop();
     controller.ActionBtn->SetActive(false);
     controller.SprintBtn->SetActive(false);
 }
@@ -44,4 +46,6 @@ void TrollerChildCollider::OnContactExit(rh::GameObject& other) {
 void TrollerChildCollider::StartMove() {
     // The follower that moves this trolley: the boarding trigger sits on the trolley object itself.
     if (auto* follower = GetComponent<rh::PathFollower>()) follower->StartMoving();
+    GameContoller& controller = *GameContoller::Instance;
+    if (GameManager::Instance().isSound && controller.TrolleySound) controller.TrolleySound->Play();
 }

@@ -1,6 +1,7 @@
 #include "gameplay/TrollyContoller.h"
 
 #include "gameplay/GameContoller.h"
+#include "gameplay/PlayerTrigger.h"
 #include "gameplay/TrollerChildCollider.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Registry.h"
@@ -14,6 +15,7 @@ void TrollyContoller::Bind(rh::Binder<TrollyContoller>& b) {
     b.Field("Player", &TrollyContoller::Player)
         .Field("PlayerCamera", &TrollyContoller::PlayerCamera)
         .Field("Trolley", &TrollyContoller::Trolley)
+        .Field("HopButton", &TrollyContoller::HopButton)
         .Op("Jump", &TrollyContoller::Jump)
         .Op("JumpStartWayPoint", &TrollyContoller::JumpStartWayPoint)
         .Op("JumpEndPoint", &TrollyContoller::JumpEndPoint)
@@ -73,6 +75,12 @@ void TrollyContoller::JumpStartWayPoint() {
     PlayerCamera->SetParent(nullptr);
     if (auto* body = Trolley->GetComponent<rh::Rigidbody>()) body->isKinematic = false;
     if (auto* boarding = Trolley->GetComponent<TrollerChildCollider>()) rh::Destroy(boarding);
+    // The trolley is gone until the level is replayed: nothing offers a hop any more, and the level says
+    // how to ride again once the rider is back.
+    if (auto* offer = Trolley->GetComponent<PlayerTrigger>()) rh::Destroy(offer);
+    if (HopButton) HopButton->SetActive(false);
+    if (GameContoller::Instance && GameContoller::Instance->TrolleySound) GameContoller::Instance->TrolleySound->Stop();
+    if (GameContoller::Instance) GameContoller::Instance->TrolleyDerailed();
 }
 
 void TrollyContoller::JumpEndPoint() {
@@ -80,4 +88,7 @@ void TrollyContoller::JumpEndPoint() {
     falling = false;
 }
 
-void TrollyContoller::lastPoint() { GameContoller::Instance->JumpTrail->SetActive(false); }
+void TrollyContoller::lastPoint() {
+    GameContoller::Instance->JumpTrail->SetActive(false);
+    if (GameContoller::Instance->TrolleySound) GameContoller::Instance->TrolleySound->Stop();
+}

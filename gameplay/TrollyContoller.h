@@ -11,6 +11,7 @@ public:
     rh::Ref<rh::GameObject> Player;
     rh::Ref<rh::GameObject> PlayerCamera;
     rh::Ref<rh::GameObject> Trolley;
+    rh::Ref<rh::GameObject> HopButton;  // hidden for good once the trolley has derailed
 
     void Start() override;
     void Jump(bool As);

@@ -229,7 +229,8 @@ private:
         controller["components"] =
             json::array({Component("TrollyContoller", {{"Player", Ref("Character")},
                                                        {"PlayerCamera", Ref("CameraInGame")},
-                                                       {"Trolley", Ref(trolley)}})});
+                                                       {"Trolley", Ref(trolley)},
+                                                       {"HopButton", Ref(hop)}})});
         kids.push_back(controller);
     }
 
@@ -365,7 +366,8 @@ private:
             json hint{{"name", stick ? "HintMove" : "HintCamera"}, {"active", false}};
             hint["components"] = {stick ? Rect({0.0f, 0.0f}, {420.0f, 560.0f}, {760.0f, 90.0f})
                                         : Rect({0.75f, 0.55f}, {0.0f, 240.0f}, {760.0f, 90.0f}),
-                                  Component("Text", {{"text", t.hint}, {"fontSize", 44}})};
+                                  Component("Text", {{"text", t.hint}, {"fontSize", 44}}),
+                                  Component("DeviceHint", {{"keys", t.keysHint}, {"pad", t.padHint}})};
             kids.push_back(hint);
         }
         return ui;

@@ -278,7 +278,7 @@ RouteStep ReadStep(const Node& n) {
 }
 
 TutorialStep ReadTutorialStep(const Node& n) {
-    n.OnlyKeys({"teach", "button", "hint"});
+    n.OnlyKeys({"teach", "button", "hint", "keysHint", "padHint"});
     TutorialStep t;
     t.place = n.place();
     t.teach = n.Member("teach").Text();
@@ -287,6 +287,8 @@ TutorialStep ReadTutorialStep(const Node& n) {
             n.Member("button").Fail("the " + t.teach + " is made by the level; it names no button");
         t.hint = n.Member("hint").Text();
         if (t.hint.empty()) n.Member("hint").Fail("a hint says what to do");
+        if (n.Has("keysHint")) t.keysHint = n.Member("keysHint").Text();
+        if (n.Has("padHint")) t.padHint = n.Member("padHint").Text();
     } else if (t.teach == "button") {
         t.button = n.Member("button").Name();
         t.hint = n.Member("hint").Name();

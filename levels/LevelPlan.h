@@ -32,6 +32,7 @@ struct CheckPointPlan {
     float facing = 0.0f;  // degrees about world up; 0 faces +z
     float width = 5.0f;
     std::string place;
+    std::string keysHint = {}, padHint = {};  // for "stick"/"camera": the hint with the keyboard, with a pad
 };
 
 struct PickupPlan {
@@ -125,6 +126,7 @@ struct TutorialStep {
     std::string button;  // for "button": the scene object of the button
     std::string hint;    // for "stick"/"camera": the hint text; for "button": the scene object of the hint
     std::string place;
+    std::string keysHint = {}, padHint = {};  // for "stick"/"camera": the hint with the keyboard, with a pad
 };
 
 struct LevelPlan {

@@ -13,7 +13,6 @@ declare -A may=(
   [platform/motion]="platform/engine platform/physics"
   [platform/sdk]="platform/engine"
   [platform/desktop]="$platform_below"
-  [platform/web]="$platform_below platform/desktop"
   [state]="platform/engine"
   [analytics]="state $platform_below"
   [ads]="analytics state $platform_below"
@@ -37,7 +36,8 @@ status=0
 while IFS= read -r file; do
   layer_of "$file"
   from=$layer
-  [ -n "${may[$from]+set}" ] || continue  # app, tools, tests and bench may include any layer
+  # app, platform/web (the browser's own main), tools, tests and bench may include any layer
+  [ -n "${may[$from]+set}" ] || continue
   allowed=" $from ${may[$from]} "
   graphics=0
   for g in $graphics_allowed; do [ "$from" = "$g" ] && graphics=1; done

@@ -23,4 +23,5 @@ mesa=()
 for lib in /usr/lib/*/libGLX_mesa.so.0 /usr/lib/*/dri/swrast_dri.so; do [ -e "$lib" ] && mesa+=("$lib"); done
 export LD_PRELOAD="${mesa[*]:-}"
 cd "$build"
-ctest --output-on-failure -j"$jobs" --timeout 900 "$@"
+# The browser tests build and run the web target, which has no sanitizers: the main suite runs them.
+ctest --output-on-failure -j"$jobs" --timeout 900 -LE web "$@"

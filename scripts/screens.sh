@@ -2,6 +2,7 @@
 # The screenshot tour (scripts/screens.script) in the real window under Xvfb, at 1280x720 and 800x480, into
 # docs/screens/<width>x<height>/. Builds first when there is no build; RAILHOP_BUILD names another build
 # folder, SCREENS_OUT another output folder. Each size plays on a fresh install of its own.
+# SCREENS_LOCALE plays it in another language (the system locale the game would meet, e.g. ru_RU.UTF-8).
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${RAILHOP_BUILD:-$here/build}"
@@ -22,7 +23,7 @@ for size in 1280x720 800x480; do
   { echo "window size $w $h"; echo "frames 2"; sed "s|\${SHOTS}|$shots|g" "$here/scripts/screens.script"; } \
     > "$work/$size/tour.script"
   SDL_AUDIODRIVER=dummy xvfb-run -a -s "-screen 0 ${w}x${h}x24" \
-    "$bin" --data "$work/$size/data" --script "$work/$size/tour.script" > "$work/$size/transcript.txt" || {
+    "$bin" ${SCREENS_LOCALE:+--locale "$SCREENS_LOCALE"} --data "$work/$size/data" --script "$work/$size/tour.script" > "$work/$size/transcript.txt" || {
       echo "screens.sh: the tour failed at $size; its transcript:" >&2
       tail -20 "$work/$size/transcript.txt" >&2
       exit 1

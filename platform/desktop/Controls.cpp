@@ -134,6 +134,20 @@ Button* Controls::Pressable(const ButtonRef& ref) const {
 }
 
 void Controls::Handle(const InputEvent& e) {
+    InputDevice& device = engine_.input().device;
+    switch (e.type) {
+        case InputEventType::PointerDown:
+            device = InputDevice::Touch;
+            break;
+        case InputEventType::KeyDown:
+            device = e.fromPad ? InputDevice::Gamepad : InputDevice::Keyboard;
+            break;
+        case InputEventType::Stick:
+            if (e.x != 0 || e.y != 0) device = InputDevice::Gamepad;
+            break;
+        default:
+            break;
+    }
     switch (e.type) {
         case InputEventType::PointerDown:
             PointerDown(e.pointer, {e.x, e.y});

@@ -30,6 +30,7 @@ struct InputEvent {
     std::int64_t pointer = 0;   // finger id, kMousePointer for the mouse
     int stick = 0;              // Stick: 0 the left (move), 1 the right (look)
     std::string key;            // KeyDown / KeyUp: "w", "up", "space", "shift", "escape", "p", ...
+    bool fromPad = false;       // KeyDown / KeyUp: a game controller's button, not the keyboard
     int width = 0, height = 0;  // Resized
 };
 

@@ -12,8 +12,12 @@ namespace {
 constexpr int kFirstChannels = 16;
 constexpr int kMaxChannels = 64;
 
+// Headroom for the mix: the music with a jingle and an effect on top must stay clear of full scale
+// (measured on a recorded minute of menu and play: -0.1 dBFS at full gain, below -1 dBFS with this).
+constexpr float kMasterGain = 0.75f;
+
 int MixVolume(float volume) {
-    return static_cast<int>(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME + 0.5f);
+    return static_cast<int>(std::clamp(volume, 0.0f, 1.0f) * kMasterGain * MIX_MAX_VOLUME + 0.5f);
 }
 
 }  // namespace

@@ -269,6 +269,12 @@ SoundClip Effect(std::string_view name, int rate) {
         Track t(0.24, rate, false);
         t.Add(0, 0.22, Sweep(280, 720, 0.22, 0.4));
         clip.samples = t.Finish(0.6);
+    } else if (name == "land") {
+        // A soft thud: a low falling tone under a short scuff.
+        Track t(0.2, rate, false);
+        t.Add(0, 0.16, Sweep(190, 90, 0.16, 0.45));
+        t.Add(0, 0.05, Hiss(0.35, 0.01, 41));
+        clip.samples = t.Finish(0.55);
     }
     return clip;
 }
@@ -289,7 +295,8 @@ void PutTag(std::vector<std::uint8_t>& out, const char* tag) {
 const std::vector<std::string>& GameClipNames() {
     static const std::vector<std::string> names{
         "click", "ok",      "play",   "level_select", "checkpoint",  "win",        "game_win",
-        "fail",  "trolley", "pickup", "jump",         "music_intro", "music_menu", "music_gameplay"};
+        "fail",  "trolley", "pickup", "jump",         "land",        "music_intro", "music_menu",
+        "music_gameplay"};
     return names;
 }
 

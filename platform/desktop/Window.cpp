@@ -146,9 +146,11 @@ void Window::Translate(const SDL_Event& e) {
         ev.y = y;
         ev.pointer = id;
     };
-    auto key = [&](bool down, std::string name) {
+    auto key = [&](bool down, std::string name, bool fromPad = false) {
         if (name.empty()) return;
-        push(down ? InputEventType::KeyDown : InputEventType::KeyUp).key = std::move(name);
+        InputEvent& pushed = push(down ? InputEventType::KeyDown : InputEventType::KeyUp);
+        pushed.key = std::move(name);
+        pushed.fromPad = fromPad;
     };
 
     switch (e.type) {
@@ -232,7 +234,8 @@ void Window::Translate(const SDL_Event& e) {
             key(e.type == SDL_CONTROLLERBUTTONDOWN,
                 GameKeyForControllerButton(SDL_GameControllerGetStringForButton(
                                                static_cast<SDL_GameControllerButton>(e.cbutton.button)),
-                                           StoredBindings()));
+                                           StoredBindings()),
+                true);
             break;
         case SDL_CONTROLLERAXISMOTION: {
             auto it = std::find_if(controllers_.begin(), controllers_.end(),

@@ -37,6 +37,7 @@ bool Input::GetKeyUp(const std::string& name) { return Engine::Get().input().Get
 glm::vec2 Input::mousePosition() { return Engine::Get().input().pointer; }
 bool Input::GetMouseButton() { return Engine::Get().input().pointerHeld; }
 glm::vec2 Input::Stick() { return Engine::Get().input().stick; }
+InputDevice Input::Device() { return Engine::Get().input().device; }
 glm::vec2 Input::LookDelta() { return Engine::Get().input().look; }
 
 }  // namespace rh

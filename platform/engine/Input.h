@@ -7,6 +7,9 @@
 
 namespace rh {
 
+// What the player last played with, so that hints can name the right control.
+enum class InputDevice { Touch, Keyboard, Gamepad };
+
 class InputState {
 public:
     // Keys by name: "escape" (the back key), "space", "shift", "w", "up", ...
@@ -29,6 +32,8 @@ public:
     bool pointerPressed = false;   // went down this frame
     bool pointerReleased = false;  // went up this frame
 
+    InputDevice device = InputDevice::Touch;  // touches and the mouse count as touch
+
     void EndFrame();
 
 private:
@@ -43,6 +48,7 @@ struct Input {
     static bool GetMouseButton();
     static glm::vec2 Stick();
     static glm::vec2 LookDelta();
+    static InputDevice Device();
 };
 
 }  // namespace rh

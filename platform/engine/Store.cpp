@@ -8,10 +8,13 @@
 #include <bit>
 #include <cerrno>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <limits>
+#include <optional>
 #include <system_error>
 
 #include "platform/engine/Compat.h"
@@ -113,6 +116,117 @@ int CheckHeader(const fs::path& file, std::string& message) {
     return SQLITE_OK;
 }
 
+// What SQLite passes over without a word when it opens a database in WAL mode: a WAL beside an empty
+// database file is dropped, and a WAL whose frames stop making sense (cut short, zeroed, overwritten) is
+// replayed only up to the last frame it trusts, losing the newest commits. The WAL and the wal-index
+// (-shm) are read here before SQLite touches them, and damage they show is reported as corruption, so the
+// files go aside as found. A WAL damaged along with its wal-index, or without one, cannot be told from a
+// WAL cut by a crash: see Store.h.
+class WalCheck {
+public:
+    static int Run(const fs::path& file, std::string& message) {
+        std::error_code ec;
+        const fs::path walPath = WithSuffix(file, "-wal");
+        if (!fs::is_regular_file(fs::status(walPath, ec))) return SQLITE_OK;
+        const std::string wal = ReadAll(walPath);
+        if (wal.empty()) return SQLITE_OK;
+        if (fs::is_regular_file(fs::status(file, ec)) && fs::file_size(file, ec) == 0) {
+            message = fmt::format("the database is empty beside a WAL of {} bytes", wal.size());
+            return SQLITE_CORRUPT;
+        }
+        WalCheck check(wal);
+        if (!check.HeaderValid()) {
+            message = "the WAL's header is damaged";
+            return SQLITE_CORRUPT;
+        }
+        const std::optional<std::uint32_t> indexed = check.IndexedFrames(ReadAll(WithSuffix(file, "-shm")));
+        if (!indexed) return SQLITE_OK;
+        const std::uint32_t trusted = check.CommittedFrames();
+        if (trusted < *indexed) {
+            message =
+                fmt::format("the WAL keeps {} of the {} committed frames its index lists", trusted, *indexed);
+            return SQLITE_CORRUPT;
+        }
+        return SQLITE_OK;
+    }
+
+private:
+    static constexpr std::uint32_t kWalVersion = 3007000;
+    static constexpr std::size_t kHeaderSize = 32, kFrameHeaderSize = 24, kIndexHeaderSize = 48;
+
+    explicit WalCheck(const std::string& wal) : wal_(wal) {}
+
+    static std::string ReadAll(const fs::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), {}};
+    }
+    std::uint32_t Big(std::size_t at) const {
+        const auto* b = reinterpret_cast<const unsigned char*>(wal_.data() + at);
+        return std::uint32_t{b[0]} << 24 | std::uint32_t{b[1]} << 16 | std::uint32_t{b[2]} << 8 | b[3];
+    }
+    // SQLite's checksum over pairs of 32-bit words, read in the byte order the WAL's magic number names.
+    void Checksum(std::size_t at, std::size_t size, std::uint32_t sum[2]) const {
+        for (std::size_t i = at; i + 8 <= at + size; i += 8) {
+            std::uint32_t w[2];
+            for (int k = 0; k < 2; ++k) {
+                const std::uint32_t big = Big(i + 4 * static_cast<std::size_t>(k));
+                w[k] = bigEndian_ ? big : __builtin_bswap32(big);
+            }
+            sum[0] += w[0] + sum[1];
+            sum[1] += w[1] + sum[0];
+        }
+    }
+    bool HeaderValid() {
+        if (wal_.size() < kHeaderSize) return false;
+        const std::uint32_t magic = Big(0);
+        if ((magic & ~1u) != 0x377f0682u || Big(4) != kWalVersion) return false;
+        bigEndian_ = magic & 1u;
+        pageSize_ = Big(8);
+        if (pageSize_ < 512 || pageSize_ > 65536 || (pageSize_ & (pageSize_ - 1)) != 0) return false;
+        std::uint32_t sum[2] = {0, 0};
+        Checksum(0, 24, sum);
+        if (sum[0] != Big(24) || sum[1] != Big(28)) return false;
+        headerSum_[0] = sum[0];
+        headerSum_[1] = sum[1];
+        return true;
+    }
+    // The frames up to the last commit that SQLite will replay: a frame counts while its salt is the
+    // header's and its checksum, which runs on from the frame before, holds.
+    std::uint32_t CommittedFrames() const {
+        std::uint32_t sum[2] = {headerSum_[0], headerSum_[1]};
+        std::uint32_t frames = 0, committed = 0;
+        for (std::size_t at = kHeaderSize; at + kFrameHeaderSize + pageSize_ <= wal_.size();
+             at += kFrameHeaderSize + pageSize_) {
+            if (Big(at) == 0 || wal_.compare(at + 8, 8, wal_, 16, 8) != 0) break;
+            Checksum(at, 8, sum);
+            Checksum(at + kFrameHeaderSize, pageSize_, sum);
+            if (sum[0] != Big(at + 16) || sum[1] != Big(at + 20)) break;
+            ++frames;
+            if (Big(at + 4) != 0) committed = frames;
+        }
+        return committed;
+    }
+    // The committed frames the wal-index lists for this WAL, when it holds a consistent header for it
+    // (both copies alike, the same salt); nullopt when it says nothing about it.
+    std::optional<std::uint32_t> IndexedFrames(const std::string& shm) const {
+        if (shm.size() < 2 * kIndexHeaderSize ||
+            shm.compare(0, kIndexHeaderSize, shm, kIndexHeaderSize, kIndexHeaderSize) != 0)
+            return std::nullopt;
+        std::uint32_t version, mxFrame;
+        std::memcpy(&version, shm.data(), 4);
+        std::memcpy(&mxFrame, shm.data() + 16, 4);
+        const bool initialised = shm[12] != 0;
+        if (version != kWalVersion || !initialised || shm.compare(32, 8, wal_, 16, 8) != 0)
+            return std::nullopt;
+        return mxFrame;
+    }
+
+    const std::string& wal_;
+    bool bigEndian_ = true;
+    std::uint32_t pageSize_ = 0;
+    std::uint32_t headerSum_[2] = {0, 0};
+};
+
 fs::path HomeDir() {
     if (const char* home = std::getenv("HOME"); home && *home) return home;
     if (const passwd* entry = getpwuid(getuid()); entry && entry->pw_dir && *entry->pw_dir)
@@ -172,6 +286,7 @@ int Store::TryOpen(std::string& message) {
     // Garbage is recognised before SQLite touches the file, so the bytes (and a WAL beside them) go aside as
     // found.
     if (int rc = CheckHeader(file_, message); rc != SQLITE_OK) return rc;
+    if (int rc = WalCheck::Run(file_, message); rc != SQLITE_OK) return rc;
 
     int rc = sqlite3_open_v2(file_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     auto fail = [&](int code) {

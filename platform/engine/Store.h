@@ -24,6 +24,13 @@ public:
     // Opens (creating) the store file and its folder. Never fails: a corrupt or unreadable file is moved
     // aside (renamed with a ".corrupt-<n>" suffix beside it) with an error line, and the store starts from
     // the defaults; if even a fresh file cannot be made, it runs in memory with an error line.
+    //
+    // Damage found this way: a file that is not an SQLite database, one that fails SQLite's quick check,
+    // an empty file beside a non-empty WAL, a WAL whose header is damaged, and a WAL that keeps fewer
+    // committed frames than its wal-index (the "-shm" file a killed process leaves) lists. Not found: a WAL
+    // cut short, zeroed or overwritten from some frame on when its wal-index is missing or was damaged
+    // too; SQLite then replays the frames before the damage and the newest sets are lost without a word,
+    // as they are after a power cut, since a set waits for the operating system, not for the disk.
     static std::unique_ptr<Store> Open(const std::filesystem::path& file, ErrorSink logError);
 
     ~Store();

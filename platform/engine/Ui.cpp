@@ -58,6 +58,8 @@ void Slider::Bind(Binder<Slider>& b) {
         .Field("maxValue", &Slider::maxValue)
         .Field("value", &Slider::value_)
         .Field("onValueChanged", &Slider::onValueChanged)
+        .Field("fillRect", &Slider::fillRect)
+        .Field("handleRect", &Slider::handleRect)
         .Op("SetValue", &Slider::SetValue);
 }
 
@@ -206,10 +208,29 @@ void Button::Click() {
     for (const Binding& b : bindings) CallBinding(b);
 }
 
+void Slider::Awake() { ShowValue(); }
+
+void Slider::ShowValue() {
+    const float t = maxValue > minValue ? std::clamp((value_ - minValue) / (maxValue - minValue), 0.0f, 1.0f) : 0.0f;
+    if (GameObject* fill = fillRect.get())
+        if (auto* rt = fill->GetComponent<RectTransform>()) {
+            rt->anchorMin.x = 0;
+            rt->anchorMax.x = t;
+        }
+    if (GameObject* handle = handleRect.get())
+        if (auto* rt = handle->GetComponent<RectTransform>()) rt->anchorMin.x = rt->anchorMax.x = t;
+}
+
+void Slider::SetValueWithoutNotify(float v) {
+    value_ = std::clamp(v, minValue, maxValue);
+    ShowValue();
+}
+
 void Slider::SetValue(float v) {
     v = std::clamp(v, minValue, maxValue);
     if (v == value_) return;
     value_ = v;
+    ShowValue();
     const Value arg = v;
     const auto bindings = onValueChanged;
     for (const Binding& b : bindings) CallBinding(b, &arg);

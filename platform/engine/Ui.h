@@ -103,11 +103,16 @@ class Slider : public Component {
 public:
     float minValue = 0.0f, maxValue = 1.0f;
     std::vector<Binding> onValueChanged;  // called with the new value
+    // Optional parts that show the value: a fill that grows from the left edge to it, and a knob at it.
+    Ref<GameObject> fillRect, handleRect;
     float value() const { return value_; }
-    void SetValue(float v);  // clamps, and calls the bindings when it changes
+    void SetValue(float v);               // clamps, and calls the bindings when it changes
+    void SetValueWithoutNotify(float v);  // clamps; for showing a value that is already in effect
+    void Awake() override;
     static void Bind(Binder<Slider>& b);
 
 private:
+    void ShowValue();
     float value_ = 1.0f;
 };
 

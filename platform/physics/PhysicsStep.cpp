@@ -22,8 +22,12 @@ void SyncOwnObject(World& m, ColliderEntry& e) {
         DropObject(m, e);
         e.movedOut = true;
         BuildOwnObject(m, e, false);
+        m.moved.push_back(e.object.get());
         return;
     }
+    // Most moves only slide the object: its basis stays as it is.
+    const bool slid = at.rotation == e.placed.rotation && at.scale == e.placed.scale &&
+                      c.center.value() == e.center && key == e.key;
     e.placed = at;
     e.center = c.center;
     if (!(key == e.key)) {
@@ -31,8 +35,30 @@ void SyncOwnObject(World& m, ColliderEntry& e) {
         e.shape = MakeShape(key);
         e.object->setCollisionShape(e.shape.get());
     }
-    e.object->setWorldTransform(PlacedTransform(e));
+    if (slid) {
+        const glm::vec3 offset = e.center == glm::vec3(0.0f) ? e.center : at.rotation * (e.center * at.scale);
+        e.object->getWorldTransform().setOrigin(ToBt(at.position + offset));
+    } else {
+        e.object->setWorldTransform(PlacedTransform(e));
+    }
     m.moved.push_back(e.object.get());
+}
+
+// Bullet wakes a sleeping body for what moves into it, but not for static geometry: a platform raised
+// under a crate at rest, or grown into it, wakes the crate here, once its new bounds are registered.
+void WakeBodiesNear(World& m) {
+    for (auto& b : m.bodies) {
+        if (!b->body || !b->inWorld || b->kinematic || b->body->isActive()) continue;
+        const btBroadphaseProxy* body = b->body->getBroadphaseHandle();
+        if (!body) continue;
+        for (const btCollisionObject* o : m.moved) {
+            const btBroadphaseProxy* p = o->getBroadphaseHandle();
+            if (p && TestAabbAgainstAabb2(body->m_aabbMin, body->m_aabbMax, p->m_aabbMin, p->m_aabbMax)) {
+                b->body->activate(true);
+                break;
+            }
+        }
+    }
 }
 
 // Puts the colliders of `o` and of everything below it on the list to look at.
@@ -71,6 +97,7 @@ void Refresh(PhysicsWorld* world, World& m) {
     m.pending.clear();
     // Bounds are registered once a step for each object that moved, and once for the level.
     for (btCollisionObject* o : m.moved) m.world.updateSingleAabb(o);
+    if (!m.moved.empty()) WakeBodiesNear(m);
     m.moved.clear();
     if (m.levelBoundsDirty && m.level.inWorld) m.world.updateSingleAabb(&m.level.object);
     m.levelBoundsDirty = false;

@@ -214,6 +214,34 @@ TEST_F(ControlsTest, AClickOnPressButtonClicksAtThePressOnlyByKeyAndByPointer) {
     EXPECT_EQ(heard(), std::vector<std::string>{"Tap"});
 }
 
+// What the player last played with, for hints: a press of a finger or the mouse, a key, a pad's button or
+// stick.
+TEST_F(ControlsTest, TheLastDeviceFollowsTheEvents) {
+    InputEvent padButton = Key(InputEventType::KeyDown, "space");
+    padButton.fromPad = true;
+    InputEvent padStick;
+    padStick.type = InputEventType::Stick;
+    padStick.x = 0.5f;
+    InputEvent padRest = padStick;
+    padRest.x = 0;
+    const struct {
+        InputEvent event;
+        InputDevice device;
+    } cases[] = {
+        {Key(InputEventType::KeyDown, "w"), InputDevice::Keyboard},
+        {Pointer(InputEventType::PointerDown, kFreeLeft), InputDevice::Touch},
+        {padButton, InputDevice::Gamepad},
+        {Pointer(InputEventType::PointerDown, kMenu, 3), InputDevice::Touch},
+        {padStick, InputDevice::Gamepad},
+        {Key(InputEventType::KeyDown, "space"), InputDevice::Keyboard},
+        {padRest, InputDevice::Keyboard},  // a stick coming back to rest says nothing
+    };
+    for (const auto& c : cases) {
+        controls->Handle(c.event);
+        EXPECT_EQ(engine().input().device, c.device) << static_cast<int>(c.event.type);
+    }
+}
+
 TEST_F(ControlsTest, AKeyHeldWhileItsButtonGoesAwayLetsGoWithoutAClick) {
     Press("shift");
     Frames(1);

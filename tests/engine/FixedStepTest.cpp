@@ -24,10 +24,12 @@ struct StepCounter final : PhysicsHook {
 
 struct Hitch {
     const char* name;
-    double frame;           // seconds the long frame took
-    float maximumDelta;     // the engine's cap on one frame's game time
-    int stepsInTheFrame;    // fixed steps it runs
+    double frame;         // seconds the long frame took
+    float maximumDelta;   // the engine's cap on one frame's game time
+    int stepsInTheFrame;  // fixed steps it runs
 };
+// How ctest and failure messages name a case (instead of the bytes of the struct).
+void PrintTo(const Hitch& c, std::ostream* os) { *os << c.name; }
 
 class AfterAHitch : public EngineTest, public ::testing::WithParamInterface<Hitch> {};
 
@@ -50,14 +52,13 @@ TEST_P(AfterAHitch, TheCatchUpIsCappedAndTheBacklogDropped) {
     engine().SetPhysics(nullptr);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Hitches, AfterAHitch,
-    ::testing::Values(Hitch{"ShortFrameRunsEveryStepOwed", 0.1, 1.0f / 3.0f, 5},
-                      Hitch{"HalfASecond", 0.5, 1.0f / 3.0f, 8},
-                      Hitch{"TenSeconds", 10.0, 1.0f / 3.0f, 8},
-                      // Even with no cap on a frame's game time, the steps are.
-                      Hitch{"TenSecondsUncappedTime", 10.0, 100.0f, 8}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Hitches, AfterAHitch,
+                         ::testing::Values(Hitch{"ShortFrameRunsEveryStepOwed", 0.1, 1.0f / 3.0f, 5},
+                                           Hitch{"HalfASecond", 0.5, 1.0f / 3.0f, 8},
+                                           Hitch{"TenSeconds", 10.0, 1.0f / 3.0f, 8},
+                                           // Even with no cap on a frame's game time, the steps are.
+                                           Hitch{"TenSecondsUncappedTime", 10.0, 100.0f, 8}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace rh::test

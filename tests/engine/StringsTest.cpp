@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
-#include <regex>
+#include <functional>
 #include <set>
 
 #include "platform/engine/Engine.h"
@@ -183,7 +183,10 @@ TEST(ShippedStrings, EverySceneTextIsTranslatedInEveryLanguage) {
     EXPECT_TRUE(strings.Find("ru")) << "one language in a non-Latin script";
 
     std::set<std::string> shown;
-    const std::regex digitsOnly(R"([0-9+\-:%. ]*)");
+    // Numbers and their signs read the same in every language.
+    const auto numeral = [](const std::string& text) {
+        return text.find_first_not_of("0123456789+-:%. ") == std::string::npos;
+    };
     for (const char* scene : {"Splash", "MainMenu", "LevelSelction", "GamePlay"}) {
         std::ifstream in(content / "scenes" / (std::string(scene) + ".json"));
         const auto doc = nlohmann::json::parse(in);
@@ -191,6 +194,9 @@ TEST(ShippedStrings, EverySceneTextIsTranslatedInEveryLanguage) {
             if (j.is_object()) {
                 if (j.value("type", "") == "Text" && j.contains("fields") && j["fields"].contains("text"))
                     shown.insert(j["fields"]["text"].get<std::string>());
+                // Texts a component shows in turn, such as the loading screens' tips.
+                if (j.contains("fields") && j["fields"].is_object() && j["fields"].contains("tips"))
+                    for (const auto& tip : j["fields"]["tips"]) shown.insert(tip.get<std::string>());
                 for (const auto& [k, v] : j.items()) walk(v);
             } else if (j.is_array()) {
                 for (const auto& v : j) walk(v);
@@ -216,7 +222,7 @@ TEST(ShippedStrings, EverySceneTextIsTranslatedInEveryLanguage) {
     for (const auto& language : strings.languages()) {
         if (language.code == "en") continue;
         for (const std::string& text : shown) {
-            if (std::regex_match(text, digitsOnly)) continue;
+            if (numeral(text)) continue;
             EXPECT_TRUE(strings.Has(language.code, text)) << language.code << " lacks \"" << text << "\"";
         }
     }

@@ -28,6 +28,8 @@ struct Write {
     std::function<void(GameObject& a, GameObject& b)> apply;
     std::vector<std::string> listed;
 };
+// How ctest and failure messages name a case (instead of the bytes of the struct).
+void PrintTo(const Write& c, std::ostream* os) { *os << c.name; }
 
 class EveryWrite : public TransformChangesTest, public ::testing::WithParamInterface<Write> {};
 
@@ -46,30 +48,57 @@ std::string K(const char* n, int kinds) { return std::string(n) + ":" + std::to_
 
 INSTANTIATE_TEST_SUITE_P(
     Writes, EveryWrite,
-    ::testing::Values(
-        Write{"LocalPosition", [](auto& a, auto&) { a.transform.SetLocalPosition({0, 0, 9}); }, {K("A", P)}},
-        Write{"LocalRotation", [](auto& a, auto&) { a.transform.SetLocalEulerAngles({0, 90, 0}); }, {K("A", P)}},
-        Write{"LocalScale", [](auto& a, auto&) { a.transform.SetLocalScale({2, 2, 2}); }, {K("A", P)}},
-        Write{"WorldPosition", [](auto& a, auto&) { a.transform.SetPosition({5, 5, 5}); }, {K("A", P)}},
-        Write{"Translate", [](auto& a, auto&) { a.transform.Translate({0, 1, 0}); }, {K("A", P)}},
-        Write{"Rotate", [](auto& a, auto&) { a.transform.Rotate({0, 0, 45}); }, {K("A", P)}},
-        Write{"SameValueAgain", [](auto& a, auto&) { a.transform.SetLocalPosition({1, 2, 3}); }, {}},
-        // Kept in place under a parent at the origin: only the parent changes.
-        Write{"ParentKeepingPlacement", [](auto& a, auto& b) { a.SetParent(&b); }, {K("A", R)}},
-        Write{"ParentTakingLocals",
-              [](auto& a, auto& b) {
-                  b.transform.SetLocalPosition({0, 4, 0});
-                  a.SetParent(&b, true);
-              },
-              {K("B", P), K("A", R | P)}},
-        Write{"Deactivated", [](auto& a, auto&) { a.SetActive(false); }, {K("A", S)}},
-        Write{"OrderOfFirstChange",
-              [](auto& a, auto& b) {
-                  b.transform.SetLocalScale({3, 3, 3});
-                  a.transform.SetLocalPosition({7, 7, 7});
-                  b.transform.SetLocalPosition({1, 0, 0});
-              },
-              {K("B", P), K("A", P)}}),
+    ::testing::Values(Write{"LocalPosition",
+                            [](auto& a, auto&) {
+                                a.transform.SetLocalPosition({0, 0, 9});
+                            },
+                            {K("A", P)}},
+                      Write{"LocalRotation",
+                            [](auto& a, auto&) {
+                                a.transform.SetLocalEulerAngles({0, 90, 0});
+                            },
+                            {K("A", P)}},
+                      Write{"LocalScale",
+                            [](auto& a, auto&) {
+                                a.transform.SetLocalScale({2, 2, 2});
+                            },
+                            {K("A", P)}},
+                      Write{"WorldPosition",
+                            [](auto& a, auto&) {
+                                a.transform.SetPosition({5, 5, 5});
+                            },
+                            {K("A", P)}},
+                      Write{"Translate",
+                            [](auto& a, auto&) {
+                                a.transform.Translate({0, 1, 0});
+                            },
+                            {K("A", P)}},
+                      Write{"Rotate",
+                            [](auto& a, auto&) {
+                                a.transform.Rotate({0, 0, 45});
+                            },
+                            {K("A", P)}},
+                      Write{"SameValueAgain",
+                            [](auto& a, auto&) {
+                                a.transform.SetLocalPosition({1, 2, 3});
+                            },
+                            {}},
+                      // Kept in place under a parent at the origin: only the parent changes.
+                      Write{"ParentKeepingPlacement", [](auto& a, auto& b) { a.SetParent(&b); }, {K("A", R)}},
+                      Write{"ParentTakingLocals",
+                            [](auto& a, auto& b) {
+                                b.transform.SetLocalPosition({0, 4, 0});
+                                a.SetParent(&b, true);
+                            },
+                            {K("B", P), K("A", R | P)}},
+                      Write{"Deactivated", [](auto& a, auto&) { a.SetActive(false); }, {K("A", S)}},
+                      Write{"OrderOfFirstChange",
+                            [](auto& a, auto& b) {
+                                b.transform.SetLocalScale({3, 3, 3});
+                                a.transform.SetLocalPosition({7, 7, 7});
+                                b.transform.SetLocalPosition({1, 0, 0});
+                            },
+                            {K("B", P), K("A", P)}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(TransformChangesTest, ChildrenSwitchedWithTheirParentAreListed) {

@@ -131,6 +131,35 @@ TEST_F(UiTest, SliderValueCallsItsBindingWithTheValue) {
     EXPECT_FLOAT_EQ(target->lastFloat, 1.0f);
 }
 
+// The fill reaches from the left edge to the value and the knob sits at it, whether the value came from a
+// drag, from code that tells the bindings, or from code that shows a value already in effect.
+TEST_F(UiTest, ASlidersFillAndKnobShowItsValue) {
+    GameObject* o = engine().CreateObject("Slider", engine().Find("Canvas"));
+    o->AddComponent<RectTransform>()->sizeDelta = {400, 40};
+    GameObject* fill = engine().CreateObject("Fill", o);
+    auto* fillRt = fill->AddComponent<RectTransform>();
+    fillRt->sizeDelta = {0, 0};
+    GameObject* knob = engine().CreateObject("Knob", o);
+    auto* knobRt = knob->AddComponent<RectTransform>();
+    auto* slider = o->AddComponent<Slider>();
+    slider->minValue = 0;
+    slider->maxValue = 2;
+    slider->fillRect = fill;
+    slider->handleRect = knob;
+    slider->onValueChanged.push_back({target, "TakeFloat", {}});
+    const UiRect track = o->GetComponent<RectTransform>()->ScreenRect();
+    for (float v : {0.5f, 2.0f, 0.0f}) {
+        slider->SetValue(v);
+        EXPECT_NEAR(fillRt->ScreenRect().w, track.w * v / 2, 1e-3) << v;
+        EXPECT_NEAR(fillRt->ScreenRect().x, track.x, 1e-3) << v;
+        EXPECT_NEAR(knobRt->ScreenRect().Center().x, track.x + track.w * v / 2, 1e-3) << v;
+    }
+    target->lastFloat = -1;
+    slider->SetValueWithoutNotify(1.5f);
+    EXPECT_FLOAT_EQ(target->lastFloat, -1) << "no binding hears it";
+    EXPECT_NEAR(knobRt->ScreenRect().Center().x, track.x + track.w * 0.75f, 1e-3);
+}
+
 class AudioTest : public EngineTest {
 protected:
     AudioSource* Source(const std::string& name, bool ignorePause) {

@@ -64,6 +64,30 @@ TEST_F(MusicPlayerTest, TheGameplayAndNormalMusicSetClipLoopAndVolume) {
     EXPECT_EQ(Count("P normal"), 1);
 }
 
+// A level plays its own loop and the menus go back to theirs, at the volume the music switch set (music
+// off stays silent); the intro and a tune already playing are left alone.
+TEST_F(MusicPlayerTest, LevelsHaveTheirOwnLoopAndTheMenusTakeTheirsBack) {
+    ASSERT_TRUE(engine().LoadSceneNow("First"));
+    Frames(1);
+    BgSoundController* player = BgSoundController::Instance();
+    AudioSource* source = Music();
+    player->MenuMusic();
+    EXPECT_EQ(CountLines("P "), 0) << "already the menu music";
+    source->SetVolume(0.0f);  // music off
+    player->LevelMusic();
+    EXPECT_EQ(source->clip, "gameplay");
+    EXPECT_TRUE(source->loop);
+    EXPECT_TRUE(source->isPlaying());
+    EXPECT_FLOAT_EQ(source->volume(), 0.0f);
+    player->LevelMusic();
+    player->MenuMusic();
+    EXPECT_EQ(source->clip, "normal");
+    EXPECT_TRUE(source->isPlaying());
+    source->clip = "intro";
+    player->MenuMusic();
+    EXPECT_EQ(source->clip, "intro") << "the intro hands over by itself";
+}
+
 TEST_F(MusicPlayerTest, TheIntroHandsOverAfterTwelvePointSixSecondsOfRealTimeEvenWithTimeStopped) {
     ASSERT_TRUE(engine().LoadSceneNow("Intro"));
     Frames(1);

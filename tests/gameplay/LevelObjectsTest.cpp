@@ -40,7 +40,21 @@ TEST_F(LevelObjects, CheckPointsAreRevealedInTurnAndTheLastOneWinsOnce) {
     Collect(2, 2);
     EXPECT_TRUE(GameManager::Instance().win);
     EXPECT_EQ(CountLines("I Level Win"), 1);
-    EXPECT_EQ(CountLines("P CheckpointSound"), 3) << "whatever the sound setting";
+    EXPECT_EQ(CountLines("P CheckpointSound"), 0) << "sound is off";
+}
+
+// Checkpoint and pickup sounds play with sound on, through the level's audio pause; the win jingle once.
+TEST_F(LevelObjects, EffectSoundsPlayWithSoundOnThroughTheAudioPauseAndTheJingleOnce) {
+    GameManager::Instance().isSound = true;
+    SceneOptions o;
+    o.checkPointsPerLevel = 2;
+    PlayLevel(2, o);
+    ASSERT_TRUE(engine().audio().pause());
+    Collect(2, 0);
+    EXPECT_EQ(CountLines("P CheckpointSound"), 1);
+    Collect(2, 1);
+    EXPECT_EQ(CountLines("P CheckpointSound"), 2);
+    EXPECT_EQ(CountLines("P Win"), 1);
 }
 
 TEST_F(LevelObjects, ACollectedCheckPointHidesItsMarkerAndShowsItsFlagExceptTheFinalPoint) {

@@ -164,6 +164,19 @@ TEST_F(Outcome, TheCompletionPanelIsChosenByTheStoredLevel) {
     }
 }
 
+// The confetti bursts around the rider wherever the level ends, not at the world's origin.
+TEST_F(Outcome, TheConfettiBurstsAtTheRider) {
+    PlayLevel(5);
+    Character().transform.SetPosition({2512.0f, 7.0f, 40.0f});
+    controller().LevelWin();
+    ASSERT_TRUE(Active("Particles"));
+    const glm::vec3 at = Obj("Particles").transform.position();
+    EXPECT_NEAR(at.x, 2512.0f, 1e-3);
+    EXPECT_NEAR(at.z, 40.0f, 1e-3);
+    EXPECT_GT(at.y, 7.0f);
+    EXPECT_LT(at.y, 9.0f);
+}
+
 TEST_F(Outcome, AWinFreezesTheVictoryShotAndOpensThePanelFiveSecondsLater) {
     PlayLevel(5);
     timer().AdTimerTextBG->SetActive(true);

@@ -31,7 +31,12 @@ protected:
                                        {"fields",
                                         {{"Player", {{"ref", "Character"}}},
                                          {"PlayerCamera", {{"ref", "Camera"}}},
-                                         {"Trolley", {{"ref", "Trolley"}}}}}}}}});
+                                         {"Trolley", {{"ref", "Trolley"}}},
+                                         {"HopButton", {{"ref", "Hop"}}}}}}}}});
+        scene["objects"].push_back({{"name", "Hop"}, {"components", {{{"type", "PanelSwitch"}}}}});
+        scene["objects"].push_back({{"name", "DerailNotice"}, {"active", false}});
+        for (json& o : scene["objects"])
+            if (o["name"] == "GameController") o["components"][0]["fields"]["DerailNotice"] = {{"ref", "DerailNotice"}};
         store().SetInt("DemoPlayed", 1);
         LoadScene(scene);
         Frames(1);
@@ -129,6 +134,22 @@ TEST_F(Trolley, BoardingAndDerailingDriveTheTrolleysOwnFollowerNotTheNewestOne) 
     Frames(1);
     EXPECT_EQ(Obj("Trolley").GetComponent<rh::PathFollower>(), nullptr);
     EXPECT_TRUE(later->isMoving());
+}
+
+// The derailed trolley stays gone, so nothing offers a hop; once the rider is back the level says how to
+// ride again, and only after a derailment.
+TEST_F(Trolley, ADerailHidesTheHopAndTheRespawnAfterItOffersTheReplay) {
+    controller().RespawnCharacter();
+    EXPECT_FALSE(Active("DerailNotice")) << "an ordinary fall says nothing";
+    boarding().OnContactEnter(Character());
+    EXPECT_TRUE(Active("Hop"));
+    ride().Jump(false);
+    ride().JumpStartWayPoint();
+    Frames(1);
+    EXPECT_FALSE(Active("Hop"));
+    EXPECT_FALSE(Active("DerailNotice")) << "not while the rider is still falling";
+    controller().RespawnCharacter();
+    EXPECT_TRUE(Active("DerailNotice"));
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // The whole game headless at each window size of a table, walked through every scene and panel as a
 // player meets them. At each stop, every control the player can press must lie on the screen and clear of
 // every banner slot the ad manager wants shown, and every visible text must fit its rectangle at the size
-// the renderer draws it (texts under a panel, which the player cannot see, are left alone).
+// the renderer draws it, in its widest translation (texts under a panel, which the player cannot see,
+// are left alone).
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -18,6 +19,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Host.h"
+#include "platform/engine/Strings.h"
 #include "platform/engine/Ui.h"
 #include "state/GameManager.h"
 
@@ -28,9 +30,11 @@ namespace fs = std::filesystem;
 struct WindowSize {
     int width, height;
 };
+// How ctest and failure messages name a case (instead of the bytes of the struct).
+void PrintTo(const WindowSize& c, std::ostream* os) { *os << c.width << "x" << c.height; }
 
 // From the smallest supported phone-like window to 1440p, and every aspect from 4:3 to 21:9.
-const WindowSize kSizes[] = {{800, 480},  {1024, 768},  {1280, 720}, {1280, 800},
+const WindowSize kSizes[] = {{800, 480},   {1024, 768},  {1280, 720},  {1280, 800},
                              {1920, 1080}, {2400, 1080}, {2520, 1080}, {2560, 1440}};
 
 std::string Describe(const rh::UiRect& r) {
@@ -48,7 +52,8 @@ class Tour {
 public:
     explicit Tour(WindowSize size) : size_(size) {
         static int counter = 0;
-        dir_ = fs::temp_directory_path() / ("rh-layout-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+        dir_ = fs::temp_directory_path() /
+               ("rh-layout-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
         fs::create_directories(dir_);
         rh::Host::Options o;
         o.headless = true;
@@ -148,11 +153,23 @@ private:
         const auto* t = drawn[i].object->GetComponent<rh::Text>();
         if (!fontOk_ || !t || !t->enabled() || t->text.empty() || Covered(drawn, i)) return;
         const rh::Canvas* canvas = nullptr;
-        for (const rh::GameObject* p = drawn[i].object; p && !canvas; p = p->parent()) canvas = p->GetComponent<rh::Canvas>();
+        for (const rh::GameObject* p = drawn[i].object; p && !canvas; p = p->parent())
+            canvas = p->GetComponent<rh::Canvas>();
         const float px = t->fontSize * drawn[i].scale * (canvas ? canvas->ScaleFactor() : 1.0f);
-        const rh::desktop::TextExtent e = measure_.Measure(t->text, static_cast<int>(std::lround(px)));
+        // Every language must fit: each translation is measured and the widest is the one checked.
+        const rh::Strings& strings = host_->engine().strings();
+        const int pixels = static_cast<int>(std::lround(px));
+        std::string longest = t->text;
+        rh::desktop::TextExtent e = measure_.Measure(t->text, pixels);
+        for (const auto& language : strings.languages()) {
+            const std::string& text = strings.In(language.code, t->text);
+            const rh::desktop::TextExtent l = measure_.Measure(text, pixels);
+            if (l.width > e.width) longest = text;
+            e.width = std::max(e.width, l.width);
+            e.height = std::max(e.height, l.height);
+        }
         const rh::UiRect& r = drawn[i].rect;
-        const std::string what = Where() + drawn[i].object->name + " \"" + t->text + "\" " + Describe(r);
+        const std::string what = Where() + drawn[i].object->name + " \"" + longest + "\" " + Describe(r);
         EXPECT_LE(e.width, r.w + 1) << what << " is " << e.width << " px wide";
         EXPECT_LE(e.height, r.h + 1) << what << " is " << e.height << " px high";
         // The ink as the renderer places it: centred in the rectangle's height, aligned in its width.
@@ -186,9 +203,17 @@ TEST_P(Layout, FirstRunMenuAndTutorial) {
     tour.Check("main menu");
     tour.Run("press BtnSetting\nwait 1");
     tour.Check("settings");
+    tour.Run("press BtnAccessibility\nframes 2");
+    tour.Check("accessibility");
+    tour.Run("press BtnControls\nframes 2");
+    tour.Check("controls");
+    tour.Run("press BtnRemap 4\nframes 2");
+    tour.Check("controls waiting for a key");
+    tour.Run("press BtnCloseControls\npress BtnCloseAccessibility\nframes 2");
     tour.Run("press BtnCross\npress ShowrewardedAdPopUp\nwait 1");
     tour.Check("coins offer");
-    tour.Run("press NoRewardedbtn\nkey down escape\nframes 2\nkey up escape\nwait 1\nexpect active ExitDailog");
+    tour.Run(
+        "press NoRewardedbtn\nkey down escape\nframes 2\nkey up escape\nwait 1\nexpect active ExitDailog");
     tour.Check("exit dialog");
     tour.Run("press BtnNo\nwait 0.5\npress BtnPlay\nframes 2");
     tour.Check("menu loading", false);
@@ -199,8 +224,10 @@ TEST_P(Layout, FirstRunMenuAndTutorial) {
 // A level, each of its panels, the level selection with its settings and its loading.
 TEST_P(Layout, LevelPanelsAndSelection) {
     Tour tour(GetParam());
-    tour.Run("ads primary appopen nofill\nads autoclose 1\nstore set DemoPlayed 1\nstore set Policy 1\nstore set LevelOpenCount 14\n"
-             "wait 8.5\nstore set LevelNo 3\nload GamePlay\nwait 1");
+    tour.Run(
+        "ads primary appopen nofill\nads autoclose 1\nstore set DemoPlayed 1\nstore set Policy 1\nstore set "
+        "LevelOpenCount 14\n"
+        "wait 8.5\nstore set LevelNo 3\nload GamePlay\nwait 1");
     tour.Check("level 4");
     tour.Run("press BtnPause\nframes 2");
     tour.Check("pause");
@@ -215,9 +242,12 @@ TEST_P(Layout, LevelPanelsAndSelection) {
     tour.Check("no rewarded ad");
     tour.Run("load GamePlay\nwait 1\ncall GameContoller.LevelWinPopUP\nframes 2");
     tour.Check("level complete");
-    tour.Run("timescale 1\nstore set LevelNo 10\nload GamePlay\nwait 1\ncall GameContoller.LevelWinPopUP\nframes 2");
+    tour.Run(
+        "timescale 1\nstore set LevelNo 10\nload GamePlay\nwait 1\ncall GameContoller.LevelWinPopUP\nframes "
+        "2");
     tour.Check("all clear");
-    tour.Run("timescale 1\nstore set LevelNo 9\nload GamePlay\nwait 1\ncall GameContoller.LevelFailed\nframes 2");
+    tour.Run(
+        "timescale 1\nstore set LevelNo 9\nload GamePlay\nwait 1\ncall GameContoller.LevelFailed\nframes 2");
     tour.Check("level 10 failed");
     tour.Run("press LevelSelectionScene\nframes 2");
     tour.Check("gameplay loading", false);
@@ -225,6 +255,11 @@ TEST_P(Layout, LevelPanelsAndSelection) {
     tour.Check("level selection");
     tour.Run("press BtnSetting\nwait 1");
     tour.Check("selection settings");
+    tour.Run("press BtnAccessibility\nframes 2");
+    tour.Check("selection accessibility");
+    tour.Run("press BtnControls\nframes 2");
+    tour.Check("selection controls");
+    tour.Run("press BtnCloseControls\npress BtnCloseAccessibility\nframes 2");
     tour.Run("press BtnCross\nwait 1\npress LevelSelectBtn 2\nframes 2");
     tour.Check("selection loading", false);
 }

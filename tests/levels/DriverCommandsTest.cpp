@@ -9,6 +9,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/Input.h"
 #include "tests/levels/GameFixture.h"
+#include "tests/levels/RefusedLines.h"
 
 namespace levels_test {
 namespace {
@@ -16,11 +17,7 @@ namespace {
 class DriverCommands : public GameTest {};
 
 TEST_F(DriverCommands, AWrongNumberOfWordsIsAnsweredWithTheUsageAndRunsNothing) {
-    struct Case {
-        const char* line;
-        const char* error;
-    };
-    const Case cases[] = {
+    const RefusedLine cases[] = {
         {"frames", "usage: frames N"},
         {"frames 1 2", "usage: frames N"},
         {"load", "usage: load SCENE"},
@@ -40,12 +37,7 @@ TEST_F(DriverCommands, AWrongNumberOfWordsIsAnsweredWithTheUsageAndRunsNothing) 
         {"expect weather sunny", "unknown expectation 'weather' (scene, active"},
     };
     rh::Driver driver(host());
-    for (const Case& c : cases) {
-        const long long before = engine().time().frameCount;
-        EXPECT_FALSE(driver.RunLine(c.line)) << c.line;
-        EXPECT_NE(driver.error().find(c.error), std::string::npos) << c.line << ": " << driver.error();
-        EXPECT_EQ(engine().time().frameCount, before) << c.line << " ran frames";
-    }
+    ExpectRefused(driver, engine(), cases);
 }
 
 TEST_F(DriverCommands, KeyNamesAreTheGamesWhateverTheirCase) {

@@ -5,6 +5,7 @@
 #include "app/Driver.h"
 #include "platform/engine/Engine.h"
 #include "tests/levels/GameFixture.h"
+#include "tests/levels/RefusedLines.h"
 
 namespace levels_test {
 namespace {
@@ -12,11 +13,7 @@ namespace {
 class DriverNumbers : public GameTest {};
 
 TEST_F(DriverNumbers, NumbersOutOfRangeAreErrorsThatSayWhatTheCommandTakes) {
-    struct Case {
-        const char* line;
-        const char* error;
-    };
-    const Case cases[] = {
+    const RefusedLine cases[] = {
         {"frames 1e300", "frames needs a number from 0 to"},
         {"frames nan", "frames needs a number"},
         {"frames inf", "frames needs a number"},
@@ -34,12 +31,7 @@ TEST_F(DriverNumbers, NumbersOutOfRangeAreErrorsThatSayWhatTheCommandTakes) {
         {"timescale 1e30", "timescale needs a number from 0 to 100"},
     };
     rh::Driver driver(host());
-    for (const Case& c : cases) {
-        const long long before = engine().time().frameCount;
-        EXPECT_FALSE(driver.RunLine(c.line)) << c.line;
-        EXPECT_NE(driver.error().find(c.error), std::string::npos) << c.line << ": " << driver.error();
-        EXPECT_EQ(engine().time().frameCount, before) << c.line << " ran frames";
-    }
+    ExpectRefused(driver, engine(), cases);
 }
 
 TEST_F(DriverNumbers, NumbersInRangeStillWork) {

@@ -94,12 +94,45 @@ INSTANTIATE_TEST_SUITE_P(Changes, StaticGeometry,
                                                       b.template GetComponent<Collider>()->size = {4, 3, 1};
                                                   },
                                                   1.5f, 1.5f},
+                                           Change{"MovedAndResizedInOneStep",
+                                                  [](auto& b, auto&, auto&, auto&) {
+                                                      b.transform.Translate({0, 1, 0});
+                                                      b.template GetComponent<Collider>()->size = {4, 3, 1};
+                                                  },
+                                                  1.5f, 2.5f},
                                            Change{"ColliderCentreMoved",
                                                   [](auto& b, auto&, auto&, auto&) {
                                                       b.template GetComponent<Collider>()->center = {0, 1, 0};
                                                   },
                                                   1.5f, 1.5f}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Geometry that moves leaves the level's compound for an object of its own: it must still be what
+// falling bodies land on, rays meet and later edits reshape, whether it moves on or stands again.
+TEST_F(PhysicsTest, GeometryThatMovedStillCarriesRaysBodiesAndEdits) {
+    Solid("Ground", {0, -0.5f, 0}, {20, 1, 20});
+    GameObject* step = Solid("Step", {0, 0.5f, 0}, {2, 1, 2});  // top at 1
+    GameObject* ball = Ball("Ball", {0, 3, 0});
+    Seconds(1.5);
+    ASSERT_NEAR(ball->transform.position().y, 1.5f, 0.05f);
+
+    for (int i = 0; i < 30; ++i) {  // raised a unit over half a second, under the resting ball
+        step->transform.Translate({0, 1.0f / 30.0f, 0});
+        Frames(1);
+    }
+    Seconds(1.0);
+    EXPECT_NEAR(ball->transform.position().y, 2.5f, 0.05f) << "the ball fell through the raised step";
+    RaycastHit hit;
+    ASSERT_TRUE(world().Raycast({0.8f, 10, 0}, {0, -1, 0}, 20, hit));
+    EXPECT_EQ(hit.collider->gameObject().name, "Step");
+    EXPECT_NEAR(10 - hit.distance, 2.0f, 1e-3f);
+
+    step->GetComponent<Collider>()->size = {2, 3, 2};  // standing again, then grown: top at 3
+    Seconds(1.0);
+    ASSERT_TRUE(world().Raycast({0.8f, 10, 0}, {0, -1, 0}, 20, hit));
+    EXPECT_NEAR(10 - hit.distance, 3.0f, 1e-3f);
+    EXPECT_NEAR(ball->transform.position().y, 3.5f, 0.05f);
+}
 
 TEST_F(PhysicsTest, EveryBoxUnderAMovedParentFollowsIt) {
     GameObject* level = engine().CreateObject("Level");

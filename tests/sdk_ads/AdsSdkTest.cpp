@@ -452,12 +452,25 @@ TEST(AdsStandIn, TheSettingsFileAppliesAtStartAndNamesBadLines) {
 }
 
 TEST_F(AdsTest, CommandMistakesAreRefusedWithAMessage) {
-    for (const char* line : {"", "primary", "primary banner sometimes", "primary interstitial latency soon",
-                             "primary rewarded error x", "fallback banner fill", "fallback init maybe",
-                             "fallback supported yes", "fallback placement X video", "autoclose never",
-                             "resume later", "close", "earn", "primary init stall -1",
-                             "primary init stall 100000", "primary init stall nan", "primary init latency 61",
-                             "primary banner latency 1e300", "fallback interstitial countdown inf",
+    for (const char* line : {"",
+                             "primary",
+                             "primary banner sometimes",
+                             "primary interstitial latency soon",
+                             "primary rewarded error x",
+                             "fallback banner fill",
+                             "fallback init maybe",
+                             "fallback supported yes",
+                             "fallback placement X video",
+                             "autoclose never",
+                             "resume later",
+                             "close",
+                             "earn",
+                             "primary init stall -1",
+                             "primary init stall 100000",
+                             "primary init stall nan",
+                             "primary init latency 61",
+                             "primary banner latency 1e300",
+                             "fallback interstitial countdown inf",
                              "autoclose 3600"}) {
         std::string error;
         EXPECT_FALSE(ads.HandleCommand(SplitWords(line), error)) << line;
@@ -465,11 +478,29 @@ TEST_F(AdsTest, CommandMistakesAreRefusedWithAMessage) {
     }
 }
 
+TEST_F(AdsTest, ASettingWithTheWrongWordsGetsItsUsageAndAnUnknownOneTheSettings) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"primary banner fill now", "ads primary banner fill: usage: ads primary banner fill"},
+        {"primary rewarded latency",
+         "ads primary rewarded latency: usage: ads primary rewarded latency SECONDS"},
+        {"fallback rewarded sometimes",
+         "ads fallback rewarded: unknown command 'sometimes' (fill, nofill, showok, error, latency, "
+         "countdown, "
+         "showfail)"},
+    };
+    for (const auto& [line, message] : cases) {
+        std::string error;
+        EXPECT_FALSE(ads.HandleCommand(SplitWords(line), error)) << line;
+        EXPECT_EQ(error, message);
+    }
+}
+
 TEST(AdsStandIn, ASettingsFileStallBeyondAMinuteIsRefusedAndTheInitAnswersAtOnce) {
     FakeHost fresh;
     std::ofstream(fresh.DataDir() / "ads.cfg") << "# a stall of more than a day\nprimary init stall 100000\n";
     AdsSdk sdk(fresh);
-    EXPECT_TRUE(fresh.HasLine("E ads.cfg:2: ads primary init stall: expected seconds from 0 to 60, got '100000'"));
+    EXPECT_TRUE(
+        fresh.HasLine("E ads.cfg:2: ads primary init stall: expected seconds from 0 to 60, got '100000'"));
     bool initialized = false;
     MobileAds::Initialize([&](const InitializationStatus&) { initialized = true; });
     EXPECT_TRUE(fresh.PumpUntil([&] { return initialized; }, 10));

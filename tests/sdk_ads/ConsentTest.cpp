@@ -299,6 +299,24 @@ TEST(ConsentCommands, MistakesAreRefusedWithAMessage) {
     }
 }
 
+TEST(ConsentCommands, AWrongNumberOfWordsGetsTheUsageAndAnUnknownVerbTheVerbs) {
+    FakeHost host;
+    ConsentSdk sdk(host);
+    const std::pair<const char*, const char*> cases[] = {
+        {"status", "consent status: usage: consent status unknown|required|not-required|obtained|auto"},
+        {"latency 1 2", "consent latency: usage: consent latency SECONDS"},
+        {"reset now", "consent reset: usage: consent reset"},
+        {"jump high",
+         "consent: unknown command 'jump high' (status, form, error, region, latency, testdevice, accept, "
+         "decline, dismiss, reset)"},
+    };
+    for (const auto& [line, message] : cases) {
+        std::string error;
+        EXPECT_FALSE(sdk.HandleCommand(SplitWords(line), error)) << line;
+        EXPECT_EQ(error, message);
+    }
+}
+
 TEST(ConsentLifetime, AnswersAndFormsOfAStoppedStandInDoNothing) {
     FakeHost host;
     std::shared_ptr<ConsentForm> form;

@@ -54,7 +54,8 @@ public:
         std::string text;
         const auto end = std::chrono::steady_clock::now() + wait;
         for (;;) {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
             if (left.count() <= 0) break;
             pollfd p{fd_, POLLIN, 0};
             if (poll(&p, 1, static_cast<int>(left.count())) <= 0) break;
@@ -93,8 +94,8 @@ std::string Gzip(const std::string& text) {
 // One request; the last one a client sends asks the server to close, so its answer ends the stream.
 std::string Post(const std::string& path, const std::string& body, const std::string& extraHeaders = "",
                  bool last = true) {
-    return "POST " + path + " HTTP/1.1\r\nHost: x\r\nContent-Length: " + std::to_string(body.size()) + "\r\n" +
-           extraHeaders + (last ? "Connection: close\r\n" : "") + "\r\n" + body;
+    return "POST " + path + " HTTP/1.1\r\nHost: x\r\nContent-Length: " + std::to_string(body.size()) +
+           "\r\n" + extraHeaders + (last ? "Connection: close\r\n" : "") + "\r\n" + body;
 }
 
 std::string Status(const std::string& answer) { return answer.substr(0, answer.find("\r\n")); }
@@ -143,8 +144,10 @@ TEST_F(Serving, RefusesOversizedAndOverpackedBodiesBeforeTheyCostMemory) {
     ASSERT_LT(bomb.size(), 1u << 20);
     for (const bool sign : {false, true}) {
         RawClient client(port);
-        client.Send(Post(sdk::wire::kEventsPath, bomb, "Content-Encoding: gzip\r\n" + (sign ? Signed(bomb) : "")));
-        EXPECT_EQ(Status(client.Receive(5s)), "HTTP/1.1 413 Payload Too Large") << (sign ? "signed" : "unsigned");
+        client.Send(
+            Post(sdk::wire::kEventsPath, bomb, "Content-Encoding: gzip\r\n" + (sign ? Signed(bomb) : "")));
+        EXPECT_EQ(Status(client.Receive(5s)), "HTTP/1.1 413 Payload Too Large")
+            << (sign ? "signed" : "unsigned");
     }
 
     // A packed batch within the limits is taken, its signature checked over what it unpacks to.
@@ -176,8 +179,9 @@ TEST_F(Serving, SlowAndIdleClientsDoNotHoldOthersUp) {
     httplib::Client client("127.0.0.1", port);
     client.set_read_timeout(3, 0);
     const std::string batch = GoodBatch("beside-the-crowd");
-    const auto answer = client.Post(sdk::wire::kEventsPath, {{sdk::wire::kSignatureHeader, sdk::SignBody(kKey, batch)}},
-                                    batch, "application/json");
+    const auto answer =
+        client.Post(sdk::wire::kEventsPath, {{sdk::wire::kSignatureHeader, sdk::SignBody(kKey, batch)}},
+                    batch, "application/json");
     ASSERT_TRUE(answer) << httplib::to_string(answer.error());
     EXPECT_EQ(answer->status, 200);
     EXPECT_LT(std::chrono::steady_clock::now() - started, 1s);
@@ -203,7 +207,8 @@ TEST_F(Serving, IdleConnectionsMakeRoomAtTheCap) {
     RawClient client(port);
     client.Send(Post(sdk::wire::kEventsPath, batch, Signed(batch)));
     EXPECT_EQ(Status(client.Receive(2s).substr(0, 200)), "HTTP/1.1 200 OK");
-    EXPECT_TRUE(idle.front()->Receive(1s).empty() && idle.front()->Closed()) << "the oldest idle one was closed";
+    EXPECT_TRUE(idle.front()->Receive(1s).empty() && idle.front()->Closed())
+        << "the oldest idle one was closed";
 }
 
 // Kept-alive clients send request after request on one connection, pipelined or not.
@@ -212,8 +217,8 @@ TEST_F(Serving, KeepsConnectionsAliveAndAnswersPipelinedRequestsInOrder) {
     const int port = server.Start("127.0.0.1", 0);
     RawClient client(port);
     const std::string a = GoodBatch("a"), b = GoodBatch("b");
-    client.Send(Post(sdk::wire::kEventsPath, a, Signed(a), false) + Post(sdk::wire::kEventsPath, b, Signed(b), false) +
-                Post("/nowhere", "{}"));
+    client.Send(Post(sdk::wire::kEventsPath, a, Signed(a), false) +
+                Post(sdk::wire::kEventsPath, b, Signed(b), false) + Post("/nowhere", "{}"));
     const std::string answers = client.Receive(2s);
     EXPECT_TRUE(client.Closed());
     const auto first = answers.find("HTTP/1.1 200 OK");
@@ -254,7 +259,8 @@ TEST(HttpParsing, RefusesMalformedRequestsWithTheRightStatus) {
     HttpRequest request;
     HttpResponse error;
     std::size_t consumed = 0;
-    const std::string two = "POST /v1/init?x=1 HTTP/1.0\r\nContent-Length: 2\r\nconnection: Keep-Alive\r\n\r\n{}GET";
+    const std::string two =
+        "POST /v1/init?x=1 HTTP/1.0\r\nContent-Length: 2\r\nconnection: Keep-Alive\r\n\r\n{}GET";
     ASSERT_EQ(ParseHttpRequest(two, {}, request, consumed, error), HttpParse::Complete);
     EXPECT_EQ(request.path, "/v1/init");
     EXPECT_EQ(request.body, "{}");
@@ -275,8 +281,9 @@ TEST_F(Serving, ASecondCollectorOnTheSamePortFailsToStart) {
     // And the program says so and exits with a failure.
     const std::string keyFile = (dir.Path() / "key").string();
     std::ofstream(keyFile) << kKey;
-    const std::string command = std::string(COLLECTOR_PATH) + " serve --port " + std::to_string(port) + " --db " +
-                                (dir.Path() / "second.sqlite").string() + " --key-file " + keyFile + " 2>&1";
+    const std::string command = std::string(COLLECTOR_PATH) + " serve --port " + std::to_string(port) +
+                                " --db " + (dir.Path() / "second.sqlite").string() + " --key-file " +
+                                keyFile + " 2>&1";
     FILE* program = popen(command.c_str(), "r");
     ASSERT_NE(program, nullptr);
     std::string text;

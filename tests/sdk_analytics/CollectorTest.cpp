@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <signal.h>
+#include <sqlite3.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -22,7 +23,6 @@
 #include "tools/collector/CollectorStore.h"
 #include "tools/collector/FunnelReport.h"
 #include "tools/collector/RemoteConfigFile.h"
-#include <sqlite3.h>
 
 namespace rh::collector {
 namespace {
@@ -40,7 +40,8 @@ std::string Batch(const std::vector<std::string>& events, const std::string& use
     return body + "]}";
 }
 std::string Custom(const std::string& id, const std::string& name, const std::string& params = "") {
-    return Event(id, R"("type":"custom","name":")" + name + "\"" + (params.empty() ? "" : ",\"params\":" + params));
+    return Event(
+        id, R"("type":"custom","name":")" + name + "\"" + (params.empty() ? "" : ",\"params\":" + params));
 }
 std::string Level(const std::string& id, const std::string& family, const std::string& number,
                   const std::string& status) {
@@ -58,7 +59,8 @@ protected:
     TempDir dir;
     std::vector<std::string> log;
     std::unique_ptr<CollectorStore> store = OpenStore();
-    RemoteConfigFile config{dir.Path() / "remote.json", [this](std::string_view line) { log.emplace_back(line); }};
+    RemoteConfigFile config{dir.Path() / "remote.json",
+                            [this](std::string_view line) { log.emplace_back(line); }};
     CollectorService service{*store, config, kKey, [this](std::string_view line) { log.emplace_back(line); }};
     CollectorServer server{service};
     int port = server.Start("127.0.0.1", 0);
@@ -69,7 +71,8 @@ protected:
         EXPECT_TRUE(opened) << error;
         return opened;
     }
-    httplib::Result Send(const char* path, const std::string& body, const std::optional<std::string>& signature) {
+    httplib::Result Send(const char* path, const std::string& body,
+                         const std::optional<std::string>& signature) {
         httplib::Client client("127.0.0.1", port);
         client.set_read_timeout(2, 0);
         httplib::Headers headers;
@@ -93,7 +96,8 @@ TEST_F(RunningCollector, RefusesUnsignedAndBadlySignedRequests) {
         {"unsigned batch", sdk::wire::kEventsPath, batch, std::nullopt, 401},
         {"signed with another key", sdk::wire::kEventsPath, batch, sdk::SignBody("forged", batch), 401},
         {"body changed after signing", sdk::wire::kEventsPath, tampered, sdk::SignBody(kKey, batch), 401},
-        {"signature without its prefix", sdk::wire::kEventsPath, batch, sdk::SignBody(kKey, batch).substr(7), 401},
+        {"signature without its prefix", sdk::wire::kEventsPath, batch, sdk::SignBody(kKey, batch).substr(7),
+         401},
         {"unsigned init", sdk::wire::kInitPath, R"({"user":"u","session":"s"})", std::nullopt, 401},
         {"unsigned configuration request", sdk::wire::kConfigPath, R"({"user":"u"})", std::nullopt, 401},
     };
@@ -110,14 +114,44 @@ TEST_F(RunningCollector, RefusesUnsignedAndBadlySignedRequests) {
     EXPECT_EQ(store->EventCount(), 1);
 }
 
+// A page served from elsewhere (the browser build) may post signed batches and read the answers.
+TEST_F(RunningCollector, AllowsSignedPostsFromAPageOfAnotherOrigin) {
+    ASSERT_GT(port, 0);
+    httplib::Client client("127.0.0.1", port);
+    client.set_read_timeout(2, 0);
+    const httplib::Headers preflight{{"Origin", "http://127.0.0.1:8080"},
+                                     {"Access-Control-Request-Method", "POST"},
+                                     {"Access-Control-Request-Headers", "content-type,x-railhop-signature"}};
+    const auto asked = client.Options(sdk::wire::kEventsPath, preflight);
+    ASSERT_TRUE(asked);
+    EXPECT_EQ(asked->status, 204);
+    EXPECT_EQ(asked->get_header_value("Access-Control-Allow-Origin"), "*");
+    EXPECT_NE(asked->get_header_value("Access-Control-Allow-Methods").find("POST"), std::string::npos);
+    EXPECT_NE(asked->get_header_value("Access-Control-Allow-Headers").find(sdk::wire::kSignatureHeader),
+              std::string::npos);
+
+    // The answers themselves carry the allowance, refusals too, so the page can read why it was refused.
+    const std::string batch = Batch({Custom("e1", "Play_Pressed")});
+    const auto stored = Send(sdk::wire::kEventsPath, batch, sdk::SignBody(kKey, batch));
+    const auto refused = Send(sdk::wire::kEventsPath, batch, std::nullopt);
+    ASSERT_TRUE(stored && refused);
+    EXPECT_EQ(stored->status, 200);
+    EXPECT_EQ(refused->status, 401);
+    EXPECT_EQ(stored->get_header_value("Access-Control-Allow-Origin"), "*");
+    EXPECT_EQ(refused->get_header_value("Access-Control-Allow-Origin"), "*");
+    EXPECT_EQ(store->EventCount(), 1);
+}
+
 TEST_F(RunningCollector, StoresEachEventOnceByItsId) {
     const std::string first = Batch({Custom("e1", "a"), Custom("e2", "b")});
     const std::string again = Batch({Custom("e2", "b"), Custom("e3", "c")});
     const auto one = Send(sdk::wire::kEventsPath, first, sdk::SignBody(kKey, first));
     const auto two = Send(sdk::wire::kEventsPath, again, sdk::SignBody(kKey, again));
     ASSERT_TRUE(one && two);
-    EXPECT_EQ(nlohmann::json::parse(one->body), (nlohmann::json{{"accepted", 2}, {"duplicates", 0}, {"invalid", 0}}));
-    EXPECT_EQ(nlohmann::json::parse(two->body), (nlohmann::json{{"accepted", 1}, {"duplicates", 1}, {"invalid", 0}}));
+    EXPECT_EQ(nlohmann::json::parse(one->body),
+              (nlohmann::json{{"accepted", 2}, {"duplicates", 0}, {"invalid", 0}}));
+    EXPECT_EQ(nlohmann::json::parse(two->body),
+              (nlohmann::json{{"accepted", 1}, {"duplicates", 1}, {"invalid", 0}}));
     EXPECT_EQ(store->EventCount(), 3);
 }
 
@@ -127,14 +161,16 @@ TEST_F(RunningCollector, MalformedBatchIsRefusedAndInvalidEventsAreSkipped) {
     ASSERT_TRUE(refused);
     EXPECT_EQ(refused->status, 400);
 
-    const std::string mixed = Batch({Custom("e1", "ok"), Event("e2", R"("type":"teleport")"),
-                                     Event("", R"("type":"custom","name":"no id")"),
-                                     Event("e3", R"("type":"progression","status":"started")"),
-                                     Custom("e4", "Level", R"({"Number":4})"), Ad("e5", "reward", "Pause", "Admob")});
+    const std::string mixed =
+        Batch({Custom("e1", "ok"), Event("e2", R"("type":"teleport")"),
+               Event("", R"("type":"custom","name":"no id")"),
+               Event("e3", R"("type":"progression","status":"started")"),
+               Custom("e4", "Level", R"({"Number":4})"), Ad("e5", "reward", "Pause", "Admob")});
     const auto answer = Send(sdk::wire::kEventsPath, mixed, sdk::SignBody(kKey, mixed));
     ASSERT_TRUE(answer);
     EXPECT_EQ(answer->status, 200);
-    EXPECT_EQ(nlohmann::json::parse(answer->body), (nlohmann::json{{"accepted", 2}, {"duplicates", 0}, {"invalid", 4}}));
+    EXPECT_EQ(nlohmann::json::parse(answer->body),
+              (nlohmann::json{{"accepted", 2}, {"duplicates", 0}, {"invalid", 4}}));
 }
 
 // JSON texts may carry NUL characters; ids and names that differ only after one stay apart.
@@ -143,8 +179,8 @@ TEST(CollectorStore, KeepsTextsWithNulWhole) {
     std::string error;
     auto store = CollectorStore::Open(dir.Path() / "c.sqlite", error);
     ASSERT_TRUE(store) << error;
-    const std::string batch = Batch({Custom(R"(same\u0000A)", R"(Tap\u0000One)"),
-                                     Custom(R"(same\u0000B)", R"(Tap\u0000Two)")});
+    const std::string batch =
+        Batch({Custom(R"(same\u0000A)", R"(Tap\u0000One)"), Custom(R"(same\u0000B)", R"(Tap\u0000Two)")});
     BatchResult result;
     ASSERT_EQ(store->StoreBatch(batch, result, error), StoreStatus::Stored) << error;
     EXPECT_EQ(result.accepted, 2);
@@ -163,7 +199,8 @@ TEST(CollectorStore, KeepsTextsWithNulWhole) {
 TEST_F(RunningCollector, RefusesBatchesOverTheCapWhole) {
     for (const int size : {500, 501, 20000}) {
         std::vector<std::string> events;
-        for (int i = 0; i < size; ++i) events.push_back(Custom(std::to_string(size) + "-" + std::to_string(i), "x"));
+        for (int i = 0; i < size; ++i)
+            events.push_back(Custom(std::to_string(size) + "-" + std::to_string(i), "x"));
         const std::string batch = Batch(events);
         const auto answer = Send(sdk::wire::kEventsPath, batch, sdk::SignBody(kKey, batch));
         ASSERT_TRUE(answer) << size;
@@ -205,7 +242,7 @@ TEST(CollectorService, AnswersAStoreFailureWith503AndStoresNothing) {
 TEST(PrivateFiles, DatabasesAndKeysAreReadableByTheirOwnerOnly) {
     TempDir dir;
     const auto mode = [](const std::filesystem::path& file) {
-        struct stat info{};
+        struct stat info {};
         EXPECT_EQ(::stat(file.c_str(), &info), 0) << file;
         return info.st_mode & 0777;
     };
@@ -247,8 +284,9 @@ TEST(CollectorService, RefusedRequestsAreLoggedAtMostOncePerWindowWithACount) {
     std::vector<std::string> log;
     auto now = RefusalLog::Clock::time_point{} + std::chrono::hours(1);
     {
-        CollectorService service{*store, config, kKey, [&](std::string_view line) { log.emplace_back(line); }, false,
-                                 [&] { return now; }};
+        CollectorService service{*store, config,
+                                 kKey,   [&](std::string_view line) { log.emplace_back(line); },
+                                 false,  [&] { return now; }};
         for (int i = 0; i < 1000; ++i) EXPECT_EQ(service.Events("{}", i % 2 ? "" : "sha256=00").status, 401);
         EXPECT_EQ(log, (std::vector<std::string>{"batch refused: bad signature"}));
 
@@ -292,9 +330,7 @@ TEST_F(ConfigFile, BrokenEditKeepsTheLastGoodOneAndIsReportedOnce) {
     }
 }
 
-TEST_F(ConfigFile, MissingFileServesAnEmptyConfiguration) {
-    EXPECT_EQ(config.Current(), "{}");
-}
+TEST_F(ConfigFile, MissingFileServesAnEmptyConfiguration) { EXPECT_EQ(config.Current(), "{}"); }
 
 TEST(FunnelReport, GroupsTheGamesEvents) {
     TempDir dir;
@@ -353,7 +389,8 @@ TEST(FunnelReport, GroupsTheGamesEvents) {
 
     const std::string text = report.Text();
     EXPECT_NE(text.find("Railhop funnel: 18 events from 1 players in 1 sessions"), std::string::npos) << text;
-    EXPECT_NE(text.find("Level  -         4        2          1       1          2"), std::string::npos) << text;
+    EXPECT_NE(text.find("Level  -         4        2          1       1          2"), std::string::npos)
+        << text;
     EXPECT_NE(text.find("interstitial  Level Complete  Admob         2"), std::string::npos) << text;
 }
 
@@ -382,8 +419,8 @@ TEST(CollectorProgram, ServesAGameAndReportsItsFunnel) {
     ASSERT_NE(std::fgets(line, sizeof line, output), nullptr);
     const std::string listening = line;
     ASSERT_NE(listening.find("listening on http://127.0.0.1:"), std::string::npos) << listening;
-    const std::string url = listening.substr(listening.find("http://"), listening.find_last_not_of("\n") -
-                                                                             listening.find("http://") + 1);
+    const std::string url = listening.substr(
+        listening.find("http://"), listening.find_last_not_of("\n") - listening.find("http://") + 1);
     {
         sdk::testing::TempDir gameDir;
         sdk::testing::FakeHost host(gameDir.Path());

@@ -15,18 +15,19 @@ namespace {
 using sdk::testing::TempDir;
 
 std::string Event(const std::string& id, const std::string& session, long ts, const std::string& fields) {
-    return R"({"id":")" + id + R"(","ts":)" + std::to_string(ts) + R"(,"session":")" + session + R"(",)" + fields +
-           "}";
+    return R"({"id":")" + id + R"(","ts":)" + std::to_string(ts) + R"(,"session":")" + session + R"(",)" +
+           fields + "}";
 }
 std::string Level(const std::string& id, const std::string& session, long ts, const std::string& number,
                   const std::string& status) {
     return Event(id, session, ts,
-                 R"("type":"custom","name":"Level","params":{"Number":")" + number + R"(","Status":")" + status +
-                     R"("})");
+                 R"("type":"custom","name":"Level","params":{"Number":")" + number + R"(","Status":")" +
+                     status + R"("})");
 }
 std::string Interstitial(const std::string& id, const std::string& session, long ts) {
-    return Event(id, session, ts,
-                 R"("type":"ad","ad_type":"interstitial","location":"Level Complete","identifier":"0","provider":"Admob")");
+    return Event(
+        id, session, ts,
+        R"("type":"ad","ad_type":"interstitial","location":"Level Complete","identifier":"0","provider":"Admob")");
 }
 
 std::string Output(const std::string& command) {
@@ -41,7 +42,8 @@ std::string Output(const std::string& command) {
 }
 
 TEST(MeasureAdPacing, RatesPerMinuteOverSessionsOfAMinuteOrMore) {
-    const AdPacing pacing = MeasureAdPacing({{0, 120000, 3}, {0, 60000, 1}, {0, 59999, 5}, {10, 10, 1}, {0, 600000, 40}});
+    const AdPacing pacing =
+        MeasureAdPacing({{0, 120000, 3}, {0, 60000, 1}, {0, 59999, 5}, {10, 10, 1}, {0, 600000, 40}});
     EXPECT_EQ(pacing.sessions, 3);
     EXPECT_EQ(pacing.tooShort, 2);
     EXPECT_DOUBLE_EQ(pacing.median, 1.5);
@@ -72,27 +74,29 @@ TEST(HtmlReport, ChromiumShowsTheFunnelRatesPacingAndSwitches) {
     const auto config = dir.Path() / "remote.json";
     std::ofstream(config) << R"({"interstitialDisplay":"false","bannerRightDisplay":"true"})";
     const auto page = dir.Path() / "report.html";
-    const std::string wrote = Output(std::string(COLLECTOR_PATH) + " report --db " + db + " --html " + page.string() +
-                                  " --config " + config.string() + " 2>&1");
+    const std::string wrote = Output(std::string(COLLECTOR_PATH) + " report --db " + db + " --html " +
+                                     page.string() + " --config " + config.string() + " 2>&1");
     ASSERT_NE(wrote.find("wrote"), std::string::npos) << wrote;
 
-    const std::string dom = Output("chromium --headless --no-sandbox --disable-gpu --disable-dev-shm-usage "
-                                "--user-data-dir=" + (dir.Path() / "profile").string() +
-                                " --dump-dom file://" + page.string() + " 2>/dev/null");
+    const std::string dom = Output(
+        "chromium --headless --no-sandbox --disable-gpu --disable-dev-shm-usage "
+        "--user-data-dir=" +
+        (dir.Path() / "profile").string() + " --dump-dom file://" + page.string() + " 2>/dev/null");
     ASSERT_NE(dom.find("data-ready=\"1\""), std::string::npos) << "the page's script ran to its end\n" << dom;
     const char* shown[] = {
-        "11 events from 1 players in 3 sessions",               // the summary
-        "<b>3</b><span>levels started</span>",                 // the funnel
+        "11 events from 1 players in 3 sessions",  // the summary
+        "<b>3</b><span>levels started</span>",     // the funnel
         "<b>1</b><span>completed (33.3%)</span>",
-        "<td>Level 4</td><td class=\"n\">2</td><td class=\"n\">1</td><td class=\"n\">1</td><td class=\"n\">0</td>"
+        "<td>Level 4</td><td class=\"n\">2</td><td class=\"n\">1</td><td class=\"n\">1</td><td "
+        "class=\"n\">0</td>"
         "<td class=\"n\">50.0%</td><td class=\"n\">50.0%</td>",  // the level rates
-        "data-level=\"Level 5\">1</text>",                      // the level chart's bar
-        "<b>1.25</b><span>median ads/min</span>",              // s1: 3 ads in 2 min, s2: 1 in 1 min
+        "data-level=\"Level 5\">1</text>",                       // the level chart's bar
+        "<b>1.25</b><span>median ads/min</span>",                // s1: 3 ads in 2 min, s2: 1 in 1 min
         "1 sessions shorter than a minute are left out",
         "<td>Level Complete</td><td>Admob</td><td class=\"n\">4</td>",
         "<td>interstitialDisplay</td><td class=\"off\">false</td>",
         "<td>bannerRightDisplay</td><td class=\"on\">true</td>",
-        "<td>&lt;script&gt;alert(1)&lt;/script&gt;</td>",      // texts are shown as texts
+        "<td>&lt;script&gt;alert(1)&lt;/script&gt;</td>",  // texts are shown as texts
     };
     for (const char* figure : shown) EXPECT_NE(dom.find(figure), std::string::npos) << figure;
     EXPECT_EQ(dom.find("<script>alert(1)"), std::string::npos);

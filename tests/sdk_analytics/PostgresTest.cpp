@@ -80,8 +80,8 @@ std::string Batch(const std::vector<std::string>& events, const std::string& use
     return body + "]}";
 }
 std::string Event(const std::string& id, const std::string& session, long ts, const std::string& fields) {
-    return R"({"id":")" + id + R"(","ts":)" + std::to_string(ts) + R"(,"session":")" + session + R"(",)" + fields +
-           "}";
+    return R"({"id":")" + id + R"(","ts":)" + std::to_string(ts) + R"(,"session":")" + session + R"(",)" +
+           fields + "}";
 }
 
 class Postgres : public ::testing::Test {
@@ -92,7 +92,10 @@ protected:
         std::string error;
         auto store = CollectorStore::Open(Server().Uri(), error);
         ASSERT_TRUE(store) << error;
-        ASSERT_EQ(std::system(("psql -q -d " + Server().Uri() + " -c 'TRUNCATE events, sessions' >/dev/null").c_str()), 0);
+        ASSERT_EQ(
+            std::system(
+                ("psql -q -d " + Server().Uri() + " -c 'TRUNCATE events, sessions' >/dev/null").c_str()),
+            0);
     }
 };
 
@@ -105,19 +108,28 @@ TEST_F(Postgres, StoresAndReportsLikeTheEmbeddedStore) {
     ASSERT_TRUE(sqlite && postgres) << error;
 
     const std::string first = Batch({
-        Event("1", "s1", 1000, R"("type":"custom","name":"Level","params":{"Number":"4","Status":"Started"})"),
-        Event("2", "s1", 2000, R"("type":"progression","status":"started","environment":"Level","stage":"4")"),
-        Event("3", "s1", 61000, R"("type":"ad","ad_type":"interstitial","location":"Pause","identifier":"0","provider":"Admob")"),
-        Event("4", "s1", 121000, R"("type":"custom","name":"Level","params":{"Number":"4","Status":"Completed"})"),
+        Event("1", "s1", 1000,
+              R"("type":"custom","name":"Level","params":{"Number":"4","Status":"Started"})"),
+        Event("2", "s1", 2000,
+              R"("type":"progression","status":"started","environment":"Level","stage":"4")"),
+        Event(
+            "3", "s1", 61000,
+            R"("type":"ad","ad_type":"interstitial","location":"Pause","identifier":"0","provider":"Admob")"),
+        Event("4", "s1", 121000,
+              R"("type":"custom","name":"Level","params":{"Number":"4","Status":"Completed"})"),
         Event("same\\u0000A", "s2", 5, R"("type":"custom","name":"Tap\u0000One")"),
         Event("same\\u0000B", "s2", 6, R"("type":"custom","name":"Tap\u0000Two")"),
         Event("5", "s2", 7, R"("type":"custom","name":"Admob_OpenApp_Displayed")"),
         Event("6", "s2", 8, R"("type":"teleport")"),
     });
-    const std::string again = Batch({
-        Event("4", "s1", 121000, R"("type":"custom","name":"Level","params":{"Number":"4","Status":"Completed"})"),
-        Event("7", "s1", 130000, R"("type":"custom","name":"Game_Quit")"),
-    }, "u2");
+    const std::string again = Batch(
+        {
+            Event("4", "s1", 121000,
+                  R"("type":"custom","name":"Level","params":{"Number":"4","Status":"Completed"})"),
+            Event("7", "s1", 130000, R"("type":"custom","name":"Game_Quit")"),
+            Event("7", "s1", 130000, R"("type":"custom","name":"Game_Quit")"),  // twice in one batch
+        },
+        "u2");
     for (CollectorStore* store : {sqlite.get(), postgres.get()}) {
         BatchResult result;
         ASSERT_EQ(store->StoreBatch(first, result, error), StoreStatus::Stored) << error;
@@ -125,7 +137,7 @@ TEST_F(Postgres, StoresAndReportsLikeTheEmbeddedStore) {
         EXPECT_EQ(result.invalid, 1);
         ASSERT_EQ(store->StoreBatch(again, result, error), StoreStatus::Stored) << error;
         EXPECT_EQ(result.accepted, 1);
-        EXPECT_EQ(result.duplicates, 1);
+        EXPECT_EQ(result.duplicates, 2);
         EXPECT_EQ(store->EventCount(), 8);
         ASSERT_TRUE(store->StoreSession("u1", std::string("s\0x", 3), error)) << error;
     }
@@ -152,7 +164,8 @@ TEST_F(Postgres, ThreeCollectorsOneKilledStoreEveryEventExactlyOnce) {
     TempDir dir;
     const auto keyFile = dir.Path() / "key";
     std::ofstream(keyFile) << kKey << "\n";
-    std::filesystem::permissions(keyFile, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    std::filesystem::permissions(keyFile,
+                                 std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
     std::vector<std::unique_ptr<CollectorProcess>> collectors;
     for (int i = 0; i < 3; ++i) {
         collectors.push_back(std::make_unique<CollectorProcess>(Server().Uri(), keyFile));
@@ -185,8 +198,8 @@ TEST_F(Postgres, ThreeCollectorsOneKilledStoreEveryEventExactlyOnce) {
     }
     for (int i = 0; i < kEvents; ++i) {
         for (int g = 0; g < kGames; ++g) {
-            games[g].sdk->CustomEvent("Level", {{"Number", std::to_string(g) + "-" + std::to_string(i)},
-                                                {"Status", "Started"}});
+            games[g].sdk->CustomEvent(
+                "Level", {{"Number", std::to_string(g) + "-" + std::to_string(i)}, {"Status", "Started"}});
         }
         if (i % 40 == 0) {
             for (auto& game : games) game.host->Pump();
@@ -201,7 +214,8 @@ TEST_F(Postgres, ThreeCollectorsOneKilledStoreEveryEventExactlyOnce) {
         }
     }
     for (auto& game : games) {
-        ASSERT_TRUE(game.host->PumpUntil([&] { return game.sdk->QueuedEvents() == 0; }, std::chrono::seconds(30)));
+        ASSERT_TRUE(
+            game.host->PumpUntil([&] { return game.sdk->QueuedEvents() == 0; }, std::chrono::seconds(30)));
     }
 
     std::string error;

@@ -1,6 +1,7 @@
 // The SDK against a collector on loopback: queueing while offline, retries, refusals, signatures,
 // batches and the remote configuration.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <thread>
 
@@ -27,7 +28,9 @@ protected:
     std::unique_ptr<AnalyticsSdk> Make(AnalyticsSettings settings) {
         return std::make_unique<AnalyticsSdk>(host, std::move(settings));
     }
-    std::unique_ptr<AnalyticsSdk> Make() { return Make(testing::CollectorSettings(collector.Url(), collector.Key())); }
+    std::unique_ptr<AnalyticsSdk> Make() {
+        return Make(testing::CollectorSettings(collector.Url(), collector.Key()));
+    }
 
     // The game's start: ask while not up, one frame later the answer is in.
     void StartUp() {
@@ -36,7 +39,8 @@ protected:
         ASSERT_TRUE(sdk->IsInitialized());
     }
     void Record(int from, int to) {
-        for (int i = from; i < to; ++i) sdk->CustomEvent("Level", {{"Number", std::to_string(i)}, {"Status", "Started"}});
+        for (int i = from; i < to; ++i)
+            sdk->CustomEvent("Level", {{"Number", std::to_string(i)}, {"Status", "Started"}});
     }
     bool AllDelivered(int count) {
         return host.PumpUntil([&] { return collector.EventCount() >= count && sdk->QueuedEvents() == 0; });
@@ -51,7 +55,9 @@ protected:
         }
         EXPECT_EQ(collector.EventCount(), count);
     }
-    void Settle() { host.PumpUntil([] { return false; }, std::chrono::milliseconds(150)); }
+    void Settle() {
+        host.PumpUntil([] { return false; }, std::chrono::milliseconds(150));
+    }
 };
 
 TEST_F(CollectorSdk, OfflineEventsAreQueuedAndDeliveredOnceWhenTheNetworkReturns) {
@@ -120,13 +126,14 @@ TEST_P(CollectorFaults, NoEventLostOrCountedTwice) {
 
 INSTANTIATE_TEST_SUITE_P(Faults, CollectorFaults,
                          ::testing::Values(FaultCase{"status 500", Fault::Answer500, 3, "(HTTP 500)", false},
-                                           FaultCase{"status 500 after storing", Fault::Answer500AfterStoring, 2,
-                                                     "(HTTP 500)", true},
+                                           FaultCase{"status 500 after storing", Fault::Answer500AfterStoring,
+                                                     2, "(HTTP 500)", true},
                                            FaultCase{"hang after storing", Fault::HangAfterStoring, 2,
                                                      "(no answer: ", true}),
                          [](const auto& info) {
                              std::string name = info.param.what;
-                             for (char& ch : name) ch = std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+                             for (char& ch : name)
+                                 ch = std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
                              return name;
                          });
 
@@ -151,10 +158,12 @@ TEST_F(CollectorSdk, RetryWaitsGrowUpToTheCap) {
     ASSERT_TRUE(AllDelivered(1));
     std::vector<std::string> waits;
     for (const auto& line : host.LinesOf('E')) {
-        if (line.find("upload of") != std::string::npos) waits.push_back(line.substr(line.find("next try in")));
+        if (line.find("upload of") != std::string::npos)
+            waits.push_back(line.substr(line.find("next try in")));
     }
-    EXPECT_EQ(waits, (std::vector<std::string>{"next try in 0.01 s", "next try in 0.02 s", "next try in 0.04 s",
-                                               "next try in 0.04 s", "next try in 0.04 s"}));
+    EXPECT_EQ(waits,
+              (std::vector<std::string>{"next try in 0.01 s", "next try in 0.02 s", "next try in 0.04 s",
+                                        "next try in 0.04 s", "next try in 0.04 s"}));
 }
 
 TEST_F(CollectorSdk, RefusedBatchIsDroppedWithAnErrorLine) {
@@ -164,9 +173,33 @@ TEST_F(CollectorSdk, RefusedBatchIsDroppedWithAnErrorLine) {
     ASSERT_TRUE(host.PumpUntil([&] { return sdk->QueuedEvents() == 0; }));
     Settle();
     EXPECT_EQ(collector.EventCount(), 0);
-    EXPECT_EQ(host.CountLines('E', "Analytics: the collector refused a batch of 3 events (HTTP 400), dropped it"), 1);
+    EXPECT_EQ(
+        host.CountLines('E', "Analytics: the collector refused a batch of 3 events (HTTP 400), dropped it"),
+        1);
     Record(3, 5);
     ASSERT_TRUE(AllDelivered(2));
+}
+
+// A queued event whose text was damaged on disk cannot go out as JSON: it is dropped with its batch and an
+// error line, and the events beside it still arrive.
+TEST_F(CollectorSdk, ADamagedQueuedEventIsDroppedAndTheRestOfItsBatchArrives) {
+    Record(0, 3);
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open((dir.Path() / "analytics.sqlite").c_str(), &db), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(
+                      db, "UPDATE events SET body = '{\"id\":' WHERE seq = (SELECT MIN(seq) + 1 FROM events)",
+                      nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close(db);
+    }
+    StartUp();
+    ASSERT_TRUE(host.PumpUntil([&] { return sdk->QueuedEvents() == 0; }));
+    Settle();
+    EXPECT_EQ(collector.EventCount(), 2);
+    const auto stored = collector.CountByParameter("Level", "Number");
+    EXPECT_EQ(stored.count("0") + stored.count("2"), 2u);
+    EXPECT_EQ(host.CountLines('E', "Analytics: 1 queued events are not JSON, dropped them"), 1);
 }
 
 // A batch is dropped only when the collector says the batch itself is bad; its own faults, a key or clock
@@ -318,7 +351,9 @@ TEST_F(CollectorSdk, RemoteConfigurationFollowsTheFileAsItIsEdited) {
     EXPECT_EQ(sdk->GetRemoteValue("interstitialDisplay", "x"), "true");
     EXPECT_EQ(sdk->GetRemoteValue("openAppDisplay", "x"), "false");
     EXPECT_EQ(sdk->GetRemoteValue("bannerLeftDisplay", "x"), "x") << "a key gone from the file is gone";
-    EXPECT_EQ(host.CountLines('K', R"(remote answered {"interstitialDisplay":"true","openAppDisplay":"false"})"), 1);
+    EXPECT_EQ(
+        host.CountLines('K', R"(remote answered {"interstitialDisplay":"true","openAppDisplay":"false"})"),
+        1);
 }
 
 TEST_F(CollectorSdk, MalformedConfigurationKeepsThePreviousValues) {
@@ -348,7 +383,8 @@ TEST_F(CollectorSdk, MalformedConfigurationKeepsThePreviousValues) {
     }
     sdk.reset();
     sdk = Make();
-    EXPECT_EQ(sdk->GetRemoteValue("interstitialDisplay", "true"), "false") << "the cache kept the good values";
+    EXPECT_EQ(sdk->GetRemoteValue("interstitialDisplay", "true"), "false")
+        << "the cache kept the good values";
 }
 
 // The ad switches come signed by the collector: an answer altered on the way, unsigned, signed with

@@ -38,16 +38,23 @@ TEST_F(InProcessSdk, EachCallShowsAsOneTranscriptLine) {
     const CallCase cases[] = {
         {"custom", [](AnalyticsSdk& s) { s.CustomEvent("Play_Pressed"); }, "custom Play_Pressed"},
         {"custom with map",
-         [](AnalyticsSdk& s) { s.CustomEvent("Level", {{"Number", "4"}, {"Status", "Started"}}); },
+         [](AnalyticsSdk& s) {
+             s.CustomEvent("Level", {{"Number", "4"}, {"Status", "Started"}});
+         },
          R"(custom Level {"Number":"4","Status":"Started"})"},
         {"restart map order",
-         [](AnalyticsSdk& s) { s.CustomEvent("Scene", {{"Character", "5"}, {"Number", "5"}, {"Status", "Restarted"}}); },
+         [](AnalyticsSdk& s) {
+             s.CustomEvent("Scene", {{"Character", "5"}, {"Number", "5"}, {"Status", "Restarted"}});
+         },
          R"(custom Scene {"Character":"5","Number":"5","Status":"Restarted"})"},
-        {"progression", [](AnalyticsSdk& s) { s.ProgressionEvent(ProgressionStatus::Completed, "Level", "3"); },
+        {"progression",
+         [](AnalyticsSdk& s) { s.ProgressionEvent(ProgressionStatus::Completed, "Level", "3"); },
          "progression completed Level 3"},
-        {"progression with mode", [](AnalyticsSdk& s) { s.ProgressionEvent(ProgressionStatus::Started, "Scene", "Hard_2"); },
+        {"progression with mode",
+         [](AnalyticsSdk& s) { s.ProgressionEvent(ProgressionStatus::Started, "Scene", "Hard_2"); },
          "progression started Scene Hard_2"},
-        {"progression failed, empty stage", [](AnalyticsSdk& s) { s.ProgressionEvent(ProgressionStatus::Failed, "Level", ""); },
+        {"progression failed, empty stage",
+         [](AnalyticsSdk& s) { s.ProgressionEvent(ProgressionStatus::Failed, "Level", ""); },
          R"(progression failed Level "")"},
         {"ad interstitial", [](AnalyticsSdk& s) { s.AdEvent(AdType::Interstitial, "Pause", "0", "Orvel"); },
          "ad interstitial Pause 0 Orvel"},
@@ -172,8 +179,8 @@ TEST_F(InProcessSdk, FiveKeysWithOneMissingGiveTheDefault) {
     sdk->UpdateRemoteConfig([] {});
     host.RunFrames(1);
     std::vector<std::string> values;
-    for (const char* key :
-         {"bannerRightDisplay", "bannerLeftDisplay", "customBannerDisplay", "interstitialDisplay", "openAppDisplay"}) {
+    for (const char* key : {"bannerRightDisplay", "bannerLeftDisplay", "customBannerDisplay",
+                            "interstitialDisplay", "openAppDisplay"}) {
         values.push_back(sdk->GetRemoteValue(key, "true"));
     }
     EXPECT_EQ(values, (std::vector<std::string>{"true", "false", "True", "true", "true"}));
@@ -229,8 +236,12 @@ TEST_F(InProcessSdk, ThrowingCallbackIsLoggedAndGoesNoFurther) {
 }
 
 TEST_F(InProcessSdk, CommandsThatAreNotUnderstood) {
-    const std::vector<std::vector<std::string>> bad = {
-        {}, {"ads", "fill"}, {"remote"}, {"remote", "unset"}, {"remote", "a", "b", "c"}, {"remote", "launch"}};
+    const std::vector<std::vector<std::string>> bad = {{},
+                                                       {"ads", "fill"},
+                                                       {"remote"},
+                                                       {"remote", "unset"},
+                                                       {"remote", "a", "b", "c"},
+                                                       {"remote", "launch"}};
     for (const auto& args : bad) {
         std::string error;
         EXPECT_FALSE(sdk->HandleCommand(args, error)) << ::testing::PrintToString(args);
@@ -256,8 +267,9 @@ TEST(InProcessSdkQueue, CapDropsTheOldestAndSaysHowManyOncePerFrame) {
     for (int i = 0; i < 8; ++i) sdk.CustomEvent("Level", {{"Number", std::to_string(i)}});
     EXPECT_EQ(sdk.QueuedEvents(), 5);
     host.RunFrames(1);
-    EXPECT_EQ(host.LinesOf('E'),
-              (std::vector<std::string>{"Analytics: the event queue is full (5 events), dropped the 3 oldest"}));
+    EXPECT_EQ(
+        host.LinesOf('E'),
+        (std::vector<std::string>{"Analytics: the event queue is full (5 events), dropped the 3 oldest"}));
 
     std::vector<std::string> numbers;
     for (const auto& body : testing::QueuedBodies(dir.Path())) {
@@ -316,7 +328,8 @@ TEST(InProcessSdkDeterminism, SameScriptSameTranscript) {
                 sdk.UpdateRemoteConfig([&] { sdk.GetRemoteValue("interstitialDisplay", "true"); });
             }
             if (frame == 100) sdk.HandleCommand({"remote", "deliver"}, error);
-            if (frame % 20 == 0) sdk.CustomEvent("Level", {{"Number", std::to_string(frame)}, {"Status", "Started"}});
+            if (frame % 20 == 0)
+                sdk.CustomEvent("Level", {{"Number", std::to_string(frame)}, {"Status", "Started"}});
             host.RunFrames(1);
         }
         return host.Lines();

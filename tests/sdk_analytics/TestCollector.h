@@ -27,11 +27,11 @@ namespace rh::sdk::testing {
 class TestCollector {
 public:
     enum class Fault {
-        Answer500,               // answers 500 and stores nothing
-        Answer500AfterStoring,   // stores the batch, then answers 500
-        HangAfterStoring,        // stores the batch, then answers only after hangSeconds
-        Answer400,               // refuses without storing
-        AnswerStatus,            // answers the status given to AnswerNextBatches without storing
+        Answer500,              // answers 500 and stores nothing
+        Answer500AfterStoring,  // stores the batch, then answers 500
+        HangAfterStoring,       // stores the batch, then answers only after hangSeconds
+        Answer400,              // refuses without storing
+        AnswerStatus,           // answers the status given to AnswerNextBatches without storing
     };
 
     explicit TestCollector(std::string key = "railhop-test-key");

@@ -54,7 +54,8 @@ TestPostgres::TestPostgres() {
     port_ = FreePort();
     const std::string data = (dir_ / "data").string();
     if (!Run(asPostgres_ + bin_ + "/initdb -D " + Quoted(data) +
-             " -A trust -U postgres --no-locale -E UTF8 >" + Quoted((dir_ / "initdb.log").string()) + " 2>&1")) {
+             " -A trust -U postgres --no-locale -E UTF8 >" + Quoted((dir_ / "initdb.log").string()) +
+             " 2>&1")) {
         error_ = "initdb failed, see " + (dir_ / "initdb.log").string();
         return;
     }
@@ -70,7 +71,8 @@ TestPostgres::TestPostgres() {
 
 TestPostgres::~TestPostgres() {
     if (running_) {
-        Run(asPostgres_ + bin_ + "/pg_ctl -D " + Quoted((dir_ / "data").string()) + " -m fast -w stop >/dev/null 2>&1");
+        Run(asPostgres_ + bin_ + "/pg_ctl -D " + Quoted((dir_ / "data").string()) +
+            " -m fast -w stop >/dev/null 2>&1");
     }
     std::error_code ec;
     if (!dir_.empty()) std::filesystem::remove_all(dir_, ec);

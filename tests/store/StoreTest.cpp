@@ -10,6 +10,7 @@
 #include <fstream>
 #include <iterator>
 #include <limits>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -301,6 +302,89 @@ TEST_F(StoreTest, AnUnreadableFileIsMovedAside) {
     EXPECT_TRUE(fs::exists(File().string() + ".corrupt-1"));
     EXPECT_EQ(store->GetInt("Coins"), 0);
     EXPECT_TRUE(store->IsPersistent());
+}
+
+// The files a killed game leaves: the database, its WAL holding the newest sets, and the WAL's index.
+// Taken while a store is open; the store is then closed (which folds the WAL in) and the files put back.
+class StoreWalTest : public StoreTest {
+protected:
+    void LeaveAsKilled() {
+        fs::create_directories(File().parent_path());
+        auto store = Open();
+        store->SetInt("progress-before", 1);
+        store.reset();
+        store = Open();
+        for (int i = 0; i < 40; ++i) store->SetInt("progress-" + std::to_string(i), i + 10);
+        for (const char* suffix : {"", "-wal", "-shm"}) saved_[suffix] = ReadBytes(File().string() + suffix);
+        store.reset();
+        for (const auto& [suffix, bytes] : saved_) WriteBytes(File().string() + suffix, bytes);
+        ASSERT_GT(saved_["-wal"].size(), 4096u * 10) << "the newest sets are in the WAL";
+        ASSERT_TRUE(errors.empty());
+    }
+    std::map<std::string, std::string> saved_;
+};
+
+TEST_F(StoreWalTest, AWalLeftByAKillIsReplayedWithEverySet) {
+    LeaveAsKilled();
+    auto store = Open();
+    EXPECT_TRUE(errors.empty()) << errors[0];
+    EXPECT_EQ(store->GetInt("progress-before"), 1);
+    EXPECT_EQ(store->GetInt("progress-39"), 49);
+}
+
+TEST_F(StoreWalTest, DamageThatWouldLoseSetsInSilenceMovesTheFilesAside) {
+    const struct {
+        const char* what;
+        void (*damage)(const fs::path& file);
+        const char* reason;
+    } cases[] = {
+        {"an empty database beside its WAL", [](const fs::path& f) { fs::resize_file(f, 0); },
+         "the database is empty beside a WAL"},
+        {"a WAL cut in half",
+         [](const fs::path& f) {
+             fs::resize_file(f.string() + "-wal", fs::file_size(f.string() + "-wal") / 2);
+         },
+         "committed frames its index lists"},
+        {"a zeroed WAL",
+         [](const fs::path& f) {
+             WriteBytes(f.string() + "-wal", std::string(fs::file_size(f.string() + "-wal"), '\0'));
+         },
+         "the WAL's header is damaged"},
+        {"a WAL header of garbage",
+         [](const fs::path& f) {
+             std::string wal = ReadBytes(f.string() + "-wal");
+             for (int i = 0; i < 32; ++i) wal[i] = static_cast<char>(i * 37);
+             WriteBytes(f.string() + "-wal", wal);
+         },
+         "the WAL's header is damaged"},
+        {"a WAL frame overwritten",
+         [](const fs::path& f) {
+             std::string wal = ReadBytes(f.string() + "-wal");
+             for (size_t i = 32 + 5 * (24 + 4096); i < 32 + 6 * (24 + 4096); ++i)
+                 wal[i] = static_cast<char>(0xA5);
+             WriteBytes(f.string() + "-wal", wal);
+         },
+         "committed frames its index lists"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::error_code ec;
+        fs::remove_all(File().parent_path(), ec);
+        errors.clear();
+        LeaveAsKilled();
+        c.damage(File());
+        const std::string wal = ReadBytes(File().string() + "-wal");
+        auto store = Open();
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_NE(errors[0].find(File().string()), std::string::npos) << errors[0];
+        EXPECT_NE(errors[0].find(c.reason), std::string::npos) << errors[0];
+        EXPECT_NE(errors[0].find("store.sqlite.corrupt-1"), std::string::npos) << errors[0];
+        EXPECT_EQ(ReadBytes(File().string() + ".corrupt-1-wal"), wal) << "the WAL goes aside as found";
+        EXPECT_EQ(store->GetInt("progress-before"), 0) << "a fresh store";
+        store->SetInt("LevelNo", 3);
+        store.reset();
+        EXPECT_EQ(Open()->GetInt("LevelNo"), 3);
+    }
 }
 
 // When no file can be made at all, the game still runs: values live in memory for this session.

@@ -41,6 +41,8 @@ function launch() {
   return puppeteer.launch({
     executablePath: chromium,
     headless: true,
+    // A headless run holds the page's main thread for its whole script; the protocol waits that long.
+    protocolTimeout: 900000,
     // WebGL2 in headless chromium comes from SwiftShader through ANGLE (--use-gl=swiftshader fails).
     args: ['--no-sandbox', '--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--ignore-gpu-blocklist',
       '--autoplay-policy=no-user-gesture-required', '--disable-dev-shm-usage'],
@@ -56,9 +58,18 @@ function collectLog(page) {
 
 // Waits until the page sets window.railhop[key] (or reports an error); returns window.railhop.
 async function settled(page, key, seconds) {
-  await page.waitForFunction((k) => window.railhop && (window.railhop[k] || window.railhop.error),
-    { timeout: seconds * 1000, polling: 100 });
-  return page.evaluate(() => ({ ...window.railhop }));
+  const deadline = Date.now() + seconds * 1000;
+  for (;;) {
+    try {
+      await page.waitForFunction((k) => window.railhop && (window.railhop[k] || window.railhop.error),
+        { timeout: Math.max(1, deadline - Date.now()), polling: 100 }, key);
+      return await page.evaluate(() => ({ ...window.railhop }));
+    } catch (e) {
+      // A cross-origin-isolated page may be given a fresh frame as it loads; the wait goes on in that one.
+      if (!/detached|destroyed/.test(String(e)) || Date.now() > deadline) throw e;
+      await new Promise((r) => setTimeout(r, 200));
+    }
+  }
 }
 
 async function headlessRun(page, base, script) {
@@ -173,18 +184,23 @@ async function storeReload(base) {
     const context = await browser.createBrowserContext();
     let page = await context.newPage();
     const log = collectLog(page);
+    const step = async (script, what) => {
+      const r = await headlessRun(page, base, script);
+      console.log(`web store_reload: ${what}: ${r.error ? r.error : 'passed'}`);
+      return r;
+    };
     // A fresh profile has no probe: the check script can fail, so its passing later means something.
-    let r = await headlessRun(page, base, 'web-store-check');
+    let r = await step('web-store-check', 'a fresh profile');
     expect(r.error && /WebReloadProbe is 0/.test(r.error), `a fresh profile already had the probe (${r.error || 'no error'})`);
-    r = await headlessRun(page, base, 'web-store-set');
+    r = await step('web-store-set', 'storing');
     if (!expect(!r.error, `storing failed: ${r.error}\n${log.slice(-20).join('\n')}`)) return;
-    await page.reload({ waitUntil: 'load' });  // the same address again: the set script, then the check
-    r = await headlessRun(page, base, 'web-store-check');
+    // The same tab loads the page anew.
+    r = await step('web-store-check', 'after a reload');
     expect(!r.error, `after a reload: ${r.error}`);
     // A closed tab: a new one in the same profile finds the values too.
     await page.close();
     page = await context.newPage();
-    r = await headlessRun(page, base, 'web-store-check');
+    r = await step('web-store-check', 'after the tab was closed');
     expect(!r.error, `after the tab was closed: ${r.error}`);
     // The interactive page writes through as it plays: the menu stores its never-set settings as on.
     await page.goto(`${base}/railhop.html?scene=MainMenu`, { waitUntil: 'load' });
@@ -192,7 +208,7 @@ async function storeReload(base) {
     await new Promise((res) => setTimeout(res, 1500));
     await page.close();
     page = await context.newPage();
-    r = await headlessRun(page, base, 'web-settings-check');
+    r = await step('web-settings-check', 'the settings the menu stored, in a new tab');
     expect(!r.error, `the settings the menu stored were lost with its tab: ${r.error}`);
     await context.close();
   } finally {

@@ -2,6 +2,8 @@
 
 #include <zlib.h>
 
+#include <string>
+
 #include "platform/sdk/analytics/WireFormat.h"
 
 namespace rh::collector {
@@ -48,14 +50,20 @@ Unpack Gunzip(std::string_view packed, std::size_t limit, std::string& out) {
     return result;
 }
 
-}  // namespace
-
-HttpResponse HandleCollectorRequest(CollectorService& service, const HttpRequest& request, const HttpLimits& limits) {
+HttpResponse Route(CollectorService& service, const HttpRequest& request, const HttpLimits& limits) {
     Reply (CollectorService::*handle)(std::string_view, std::string_view) = nullptr;
     if (request.path == sdk::wire::kInitPath) handle = &CollectorService::Init;
     if (request.path == sdk::wire::kEventsPath) handle = &CollectorService::Events;
     if (request.path == sdk::wire::kConfigPath) handle = &CollectorService::Config;
     if (!handle) return Answer(404, R"({"error":"no such path"})");
+    if (request.method == "OPTIONS") {
+        HttpResponse response = Answer(204, "");
+        response.headers.emplace_back("Access-Control-Allow-Methods", "POST");
+        response.headers.emplace_back("Access-Control-Allow-Headers",
+                                      std::string("Content-Type, ") + sdk::wire::kSignatureHeader);
+        response.headers.emplace_back("Access-Control-Max-Age", "600");
+        return response;
+    }
     if (request.method != "POST") {
         HttpResponse response = Answer(405, R"({"error":"only POST is taken"})");
         response.headers.emplace_back("Allow", "POST");
@@ -66,9 +74,13 @@ HttpResponse HandleCollectorRequest(CollectorService& service, const HttpRequest
     std::string_view body = request.body;
     if (encoding == "gzip") {
         switch (Gunzip(request.body, limits.maxBodyBytes, unpacked)) {
-            case Unpack::Ok: body = unpacked; break;
-            case Unpack::Malformed: return Answer(400, R"({"error":"the gzip body is damaged"})");
-            case Unpack::TooLarge: return Answer(413, R"({"error":"the body unpacks larger than the collector takes"})");
+            case Unpack::Ok:
+                body = unpacked;
+                break;
+            case Unpack::Malformed:
+                return Answer(400, R"({"error":"the gzip body is damaged"})");
+            case Unpack::TooLarge:
+                return Answer(413, R"({"error":"the body unpacks larger than the collector takes"})");
         }
     } else if (!encoding.empty() && encoding != "identity") {
         return Answer(415, R"({"error":"only gzip bodies are taken"})");
@@ -79,23 +91,39 @@ HttpResponse HandleCollectorRequest(CollectorService& service, const HttpRequest
     return response;
 }
 
-std::string HandleCollectorBytes(CollectorService& service, std::string_view bytes, const HttpLimits& limits) {
+}  // namespace
+
+HttpResponse HandleCollectorRequest(CollectorService& service, const HttpRequest& request,
+                                    const HttpLimits& limits) {
+    // The browser build posts from a page of another origin; its fetch may only read the answers, and only
+    // send the signature header, when the collector allows it (CORS). Any origin may: every request is
+    // verified by its signature, and no cookie or credential is ever accepted.
+    HttpResponse response = Route(service, request, limits);
+    response.headers.emplace_back("Access-Control-Allow-Origin", "*");
+    return response;
+}
+
+std::string HandleCollectorBytes(CollectorService& service, std::string_view bytes,
+                                 const HttpLimits& limits) {
     HttpRequest request;
     HttpResponse error;
     std::size_t consumed = 0;
     switch (ParseHttpRequest(bytes, limits, request, consumed, error)) {
-        case HttpParse::Complete: return SerializeHttpResponse(HandleCollectorRequest(service, request, limits), !request.keepAlive);
-        case HttpParse::Error: return SerializeHttpResponse(error, true);
-        case HttpParse::NeedMore: break;
+        case HttpParse::Complete:
+            return SerializeHttpResponse(HandleCollectorRequest(service, request, limits),
+                                         !request.keepAlive);
+        case HttpParse::Error:
+            return SerializeHttpResponse(error, true);
+        case HttpParse::NeedMore:
+            break;
     }
     return {};  // not a whole request yet: a server would wait for more
 }
 
 CollectorServer::CollectorServer(CollectorService& service, HttpServer::Options options)
-    : server_([&service, limits = options.limits](const HttpRequest& request) {
-          return HandleCollectorRequest(service, request, limits);
-      },
-      options) {}
+    : server_([&service, limits = options.limits](
+                  const HttpRequest& request) { return HandleCollectorRequest(service, request, limits); },
+              options) {}
 
 CollectorServer::~CollectorServer() { Stop(); }
 

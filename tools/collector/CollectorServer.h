@@ -14,7 +14,8 @@ namespace rh::collector {
 HttpResponse HandleCollectorRequest(CollectorService& service, const HttpRequest& request,
                                     const HttpLimits& limits = {});
 // The answer to the bytes of one request, as a socket would carry them (for fuzzing and tests).
-std::string HandleCollectorBytes(CollectorService& service, std::string_view bytes, const HttpLimits& limits = {});
+std::string HandleCollectorBytes(CollectorService& service, std::string_view bytes,
+                                 const HttpLimits& limits = {});
 
 class CollectorServer {
 public:

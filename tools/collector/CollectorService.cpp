@@ -78,8 +78,8 @@ Reply CollectorService::Init(std::string_view body, std::string_view signature) 
     Reply reply;
     if (Refuse("init", body, signature, reply)) return reply;
     const auto json = nlohmann::json::parse(body, nullptr, false);
-    if (!json.is_object() || !json.contains("user") || !json["user"].is_string() || !json.contains("session") ||
-        !json["session"].is_string()) {
+    if (!json.is_object() || !json.contains("user") || !json["user"].is_string() ||
+        !json.contains("session") || !json["session"].is_string()) {
         refusals_.Refused("init refused: malformed body");
         return Error(400, "init needs user and session texts");
     }
@@ -97,9 +97,14 @@ Reply CollectorService::Events(std::string_view body, std::string_view signature
     BatchResult result;
     std::string error;
     switch (store_.StoreBatch(body, result, error)) {
-        case StoreStatus::Stored: break;
-        case StoreStatus::Malformed: refusals_.Refused("batch refused: " + error); return Error(400, error);
-        case StoreStatus::TooMany: refusals_.Refused("batch refused: " + error); return Error(413, error);
+        case StoreStatus::Stored:
+            break;
+        case StoreStatus::Malformed:
+            refusals_.Refused("batch refused: " + error);
+            return Error(400, error);
+        case StoreStatus::TooMany:
+            refusals_.Refused("batch refused: " + error);
+            return Error(413, error);
         case StoreStatus::Failed:
             // The collector's own fault: 5xx, so the game keeps the batch and sends it again.
             storeFaults_.Refused("batch not stored: " + error);
@@ -109,10 +114,10 @@ Reply CollectorService::Events(std::string_view body, std::string_view signature
         log_("batch: " + std::to_string(result.accepted) + " new, " + std::to_string(result.duplicates) +
              " already stored, " + std::to_string(result.invalid) + " invalid");
     }
-    return {200, nlohmann::json{{"accepted", result.accepted},
-                                {"duplicates", result.duplicates},
-                                {"invalid", result.invalid}}
-                     .dump()};
+    return {200,
+            nlohmann::json{
+                {"accepted", result.accepted}, {"duplicates", result.duplicates}, {"invalid", result.invalid}}
+                .dump()};
 }
 
 Reply CollectorService::Config(std::string_view body, std::string_view signature) {

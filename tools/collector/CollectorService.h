@@ -2,9 +2,9 @@
 // What the collector answers to each request, apart from HTTP itself: the signature check, storing
 // batches and serving the remote configuration (see platform/sdk/analytics/WireFormat.h).
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <mutex>
-#include <cstdint>
 #include <string>
 #include <string_view>
 

@@ -1,13 +1,20 @@
 #include "tools/collector/CollectorStore.h"
 
+#include <rapidjson/document.h>
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
+
 #include <chrono>
-#include <nlohmann/json.hpp>
 
 namespace rh::collector {
 
 namespace {
 
-using Json = nlohmann::ordered_json;  // keeps the order of parameter maps
+// Batches are parsed with RapidJSON: the collector spends most of its time reading them, and a DOM of
+// small allocations was its largest cost. The parse is iterative (no recursion however deep a hostile
+// body nests) and checks the UTF-8.
+using Value = rapidjson::Value;
+constexpr unsigned kParseFlags = rapidjson::kParseIterativeFlag | rapidjson::kParseValidateEncodingFlag;
 
 std::int64_t NowMs() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -15,34 +22,47 @@ std::int64_t NowMs() {
         .count();
 }
 
-const Json* Text(const Json& object, const char* key) {
-    const auto found = object.find(key);
-    return found != object.end() && found->is_string() ? &*found : nullptr;
+// The text under key, or null when there is none or it is not a text.
+const Value* Text(const Value& object, const char* key) {
+    const auto found = object.FindMember(key);
+    return found != object.MemberEnd() && found->value.IsString() ? &found->value : nullptr;
+}
+
+std::string String(const Value& text) { return std::string(text.GetString(), text.GetStringLength()); }
+
+// A parameter map as JSON text, its entries in their order.
+std::string ParamsText(const Value& params) {
+    rapidjson::StringBuffer buffer;
+    rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
+    params.Accept(writer);
+    return std::string(buffer.GetString(), buffer.GetSize());
 }
 
 // The columns of one event from type onwards, in table order; false when the event is not valid.
-bool EventColumns(const Json& event, std::array<std::optional<std::string>, 10>& columns) {
-    const Json* type = Text(event, "type");
+bool EventColumns(const Value& event, std::array<std::optional<std::string>, 10>& columns) {
+    const Value* type = Text(event, "type");
     if (!type) return false;
     const auto take = [&](std::size_t column, const char* key) {
-        const Json* value = Text(event, key);
-        if (value) columns[column] = value->get<std::string>();
+        const Value* value = Text(event, key);
+        if (value) columns[column] = String(*value);
         return value != nullptr;
     };
-    columns[0] = type->get<std::string>();
-    if (*type == "custom") {
+    columns[0] = String(*type);
+    const std::string_view kind(type->GetString(), type->GetStringLength());
+    if (kind == "custom") {
         if (!take(1, "name")) return false;
-        if (const auto params = event.find("params"); params != event.end()) {
-            if (!params->is_object()) return false;
-            for (const auto& item : params->items()) {
-                if (!item.value().is_string()) return false;
+        if (const auto params = event.FindMember("params"); params != event.MemberEnd()) {
+            if (!params->value.IsObject()) return false;
+            for (const auto& item : params->value.GetObject()) {
+                if (!item.value.IsString()) return false;
             }
-            columns[2] = params->dump();
+            columns[2] = ParamsText(params->value);
         }
         return true;
     }
-    if (*type == "progression") return take(3, "status") && take(4, "environment") && take(5, "stage");
-    if (*type == "ad") return take(6, "ad_type") && take(7, "location") && take(8, "identifier") && take(9, "provider");
+    if (kind == "progression") return take(3, "status") && take(4, "environment") && take(5, "stage");
+    if (kind == "ad")
+        return take(6, "ad_type") && take(7, "location") && take(8, "identifier") && take(9, "provider");
     return false;
 }
 
@@ -69,49 +89,53 @@ std::unique_ptr<CollectorStore> CollectorStore::Open(const std::string& target, 
     return OpenSqliteStore(target, false, error);
 }
 
-std::unique_ptr<CollectorStore> CollectorStore::OpenForReading(const std::string& target, std::string& error) {
+std::unique_ptr<CollectorStore> CollectorStore::OpenForReading(const std::string& target,
+                                                               std::string& error) {
     if (IsPostgresTarget(target)) return OpenPostgresStore(target, error);
     return OpenSqliteStore(target, true, error);
 }
 
 StoreStatus CollectorStore::StoreBatch(std::string_view body, BatchResult& result, std::string& error) {
     result = {};
-    const Json batch = Json::parse(body, nullptr, false);
-    if (batch.is_discarded() || !batch.is_object()) {
+    rapidjson::Document batch;
+    batch.Parse<kParseFlags>(body.data(), body.size());
+    if (batch.HasParseError() || !batch.IsObject()) {
         error = "the body is not a JSON object";
         return StoreStatus::Malformed;
     }
-    const Json* user = Text(batch, "user");
-    const auto events = batch.find("events");
-    if (!user || events == batch.end() || !events->is_array()) {
+    const Value* user = Text(batch, "user");
+    const Value& root = batch;
+    const auto events = root.FindMember("events");
+    if (!user || events == root.MemberEnd() || !events->value.IsArray()) {
         error = "the batch needs a user text and an events array";
         return StoreStatus::Malformed;
     }
     // The cap holds for every sender, not only for the game's SDK: a batch is one transaction, and a huge
     // one would hold the store for everyone else.
-    if (events->size() > kMaxBatchEvents) {
-        error = "the batch holds " + std::to_string(events->size()) + " events, at most " +
+    const auto list = events->value.GetArray();
+    if (list.Size() > kMaxBatchEvents) {
+        error = "the batch holds " + std::to_string(list.Size()) + " events, at most " +
                 std::to_string(kMaxBatchEvents) + " are taken at once";
         return StoreStatus::TooMany;
     }
 
     std::vector<EventRow> rows;
-    rows.reserve(events->size());
-    for (const Json& event : *events) {
-        const Json* id = event.is_object() ? Text(event, "id") : nullptr;
+    rows.reserve(list.Size());
+    for (const Value& event : list) {
+        const Value* id = event.IsObject() ? Text(event, "id") : nullptr;
         EventRow row;
-        if (!id || id->get_ref<const std::string&>().empty() || !EventColumns(event, row.columns)) {
+        if (!id || id->GetStringLength() == 0 || !EventColumns(event, row.columns)) {
             ++result.invalid;
             continue;
         }
-        row.id = id->get<std::string>();
-        if (const Json* session = Text(event, "session")) row.session = session->get<std::string>();
-        const auto ts = event.find("ts");
-        row.clientMs = ts != event.end() && ts->is_number_integer() ? ts->get<std::int64_t>() : 0;
+        row.id = String(*id);
+        if (const Value* session = Text(event, "session")) row.session = String(*session);
+        const auto ts = event.FindMember("ts");
+        row.clientMs = ts != event.MemberEnd() && ts->value.IsInt64() ? ts->value.GetInt64() : 0;
         rows.push_back(std::move(row));
     }
     const int invalid = result.invalid;
-    if (!rows.empty() && !Insert(user->get_ref<const std::string&>(), rows, NowMs(), result, error)) {
+    if (!rows.empty() && !Insert(String(*user), rows, NowMs(), result, error)) {
         result = {};
         return StoreStatus::Failed;
     }

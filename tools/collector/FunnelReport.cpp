@@ -13,7 +13,8 @@ namespace rh::collector {
 namespace {
 
 bool AllDigits(const std::string& text) {
-    return !text.empty() && std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isdigit(c); });
+    return !text.empty() &&
+           std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isdigit(c); });
 }
 
 // Level numbers in numeric order, other texts after them in text order.
@@ -25,7 +26,8 @@ bool LevelNumberLess(const std::string& a, const std::string& b) {
 }
 
 // Writes rows as columns padded to their widest cell; numbers right-aligned.
-void Table(std::ostringstream& out, const std::vector<std::vector<std::string>>& rows, std::size_t firstNumeric) {
+void Table(std::ostringstream& out, const std::vector<std::vector<std::string>>& rows,
+           std::size_t firstNumeric) {
     std::vector<std::size_t> width;
     for (const auto& row : rows) {
         width.resize(std::max(width.size(), row.size()));
@@ -129,7 +131,8 @@ std::string FunnelReport::Text() const {
     if (levels.empty()) {
         out << "  none\n";
     } else {
-        const bool anyMode = std::any_of(levels.begin(), levels.end(), [](const Level& l) { return !l.mode.empty(); });
+        const bool anyMode =
+            std::any_of(levels.begin(), levels.end(), [](const Level& l) { return !l.mode.empty(); });
         std::vector<std::vector<std::string>> rows;
         std::vector<std::string> heading{"event"};
         if (anyMode) heading.push_back("mode");
@@ -139,7 +142,8 @@ std::string FunnelReport::Text() const {
             std::vector<std::string> row{l.family};
             if (anyMode) row.push_back(l.mode.empty() ? "-" : l.mode);
             row.push_back(l.number.empty() ? "-" : l.number);
-            for (const std::int64_t n : {l.started, l.completed, l.failed, l.restarted}) row.push_back(std::to_string(n));
+            for (const std::int64_t n : {l.started, l.completed, l.failed, l.restarted})
+                row.push_back(std::to_string(n));
             rows.push_back(row);
         }
         Table(out, rows, anyMode ? 2 : 1);
@@ -151,7 +155,8 @@ std::string FunnelReport::Text() const {
     } else {
         std::vector<std::vector<std::string>> rows{{"kind", "location", "provider", "shown"}};
         for (const Ads& a : ads) {
-            rows.push_back({a.kind, a.location.empty() ? "-" : a.location, a.provider, std::to_string(a.shown)});
+            rows.push_back(
+                {a.kind, a.location.empty() ? "-" : a.location, a.provider, std::to_string(a.shown)});
         }
         Table(out, rows, 3);
     }

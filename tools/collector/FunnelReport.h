@@ -30,9 +30,9 @@ struct FunnelReport {
     };
 
     std::int64_t events = 0, players = 0, sessions = 0;
-    std::vector<Level> levels;  // by family, mode, then level number
-    std::vector<Ads> ads;       // by kind, location, provider
-    std::vector<Other> others;  // most frequent first
+    std::vector<Level> levels;       // by family, mode, then level number
+    std::vector<Ads> ads;            // by kind, location, provider
+    std::vector<Other> others;       // most frequent first
     std::vector<SessionSpan> spans;  // one per session, for the ad pacing
 
     // Reads a collector database (an SQLite file or a PostgreSQL URI); false with error when it cannot.

@@ -213,21 +213,28 @@ std::string HtmlReport(const FunnelReport& report, const std::map<std::string, s
     Json figures = {{"events", report.events}, {"players", report.players}, {"sessions", report.sessions}};
     Json levels = Json::array();
     for (const auto& l : report.levels) {
-        levels.push_back({{"family", l.family}, {"mode", l.mode}, {"number", l.number}, {"started", l.started},
-                          {"completed", l.completed}, {"failed", l.failed}, {"restarted", l.restarted}});
+        levels.push_back({{"family", l.family},
+                          {"mode", l.mode},
+                          {"number", l.number},
+                          {"started", l.started},
+                          {"completed", l.completed},
+                          {"failed", l.failed},
+                          {"restarted", l.restarted}});
     }
     figures["levels"] = levels;
     Json ads = Json::array();
     for (const auto& a : report.ads) {
-        ads.push_back({{"kind", a.kind}, {"location", a.location}, {"provider", a.provider}, {"shown", a.shown}});
+        ads.push_back(
+            {{"kind", a.kind}, {"location", a.location}, {"provider", a.provider}, {"shown", a.shown}});
     }
     figures["ads"] = ads;
     Json others = Json::array();
     for (const auto& o : report.others) others.push_back({{"name", o.name}, {"count", o.count}});
     figures["others"] = others;
     const AdPacing pacing = MeasureAdPacing(report.spans);
-    figures["pacing"] = {{"sessions", pacing.sessions}, {"tooShort", pacing.tooShort}, {"median", pacing.median},
-                         {"mean", pacing.mean}, {"p90", pacing.p90}, {"histogram", pacing.histogram}};
+    figures["pacing"] = {{"sessions", pacing.sessions}, {"tooShort", pacing.tooShort},
+                         {"median", pacing.median},     {"mean", pacing.mean},
+                         {"p90", pacing.p90},           {"histogram", pacing.histogram}};
     figures["binWidth"] = kBinWidth;
     Json shown = Json::object();
     for (const auto& [key, value] : switches) shown[key] = value;

@@ -11,8 +11,8 @@ namespace rh::collector {
 
 // Full-screen ads per minute over the sessions long enough to measure (at least a minute of events).
 struct AdPacing {
-    std::int64_t sessions = 0;   // sessions measured
-    std::int64_t tooShort = 0;   // sessions with less than a minute between their first and last event
+    std::int64_t sessions = 0;  // sessions measured
+    std::int64_t tooShort = 0;  // sessions with less than a minute between their first and last event
     double median = 0, mean = 0, p90 = 0;
     std::vector<std::int64_t> histogram;  // sessions per 0.5 ads/min step, the last one open-ended
 };

@@ -7,6 +7,7 @@
 #include <netinet/tcp.h>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -53,24 +54,42 @@ bool HasToken(std::string_view list, std::string_view token) {
 
 const char* Reason(int status) {
     switch (status) {
-        case 200: return "OK";
-        case 400: return "Bad Request";
-        case 401: return "Unauthorized";
-        case 403: return "Forbidden";
-        case 404: return "Not Found";
-        case 405: return "Method Not Allowed";
-        case 408: return "Request Timeout";
-        case 411: return "Length Required";
-        case 413: return "Payload Too Large";
-        case 415: return "Unsupported Media Type";
-        case 422: return "Unprocessable Entity";
-        case 429: return "Too Many Requests";
-        case 431: return "Request Header Fields Too Large";
-        case 500: return "Internal Server Error";
-        case 501: return "Not Implemented";
-        case 503: return "Service Unavailable";
-        case 505: return "HTTP Version Not Supported";
-        default: return "Status";
+        case 200:
+            return "OK";
+        case 400:
+            return "Bad Request";
+        case 401:
+            return "Unauthorized";
+        case 403:
+            return "Forbidden";
+        case 404:
+            return "Not Found";
+        case 405:
+            return "Method Not Allowed";
+        case 408:
+            return "Request Timeout";
+        case 411:
+            return "Length Required";
+        case 413:
+            return "Payload Too Large";
+        case 415:
+            return "Unsupported Media Type";
+        case 422:
+            return "Unprocessable Entity";
+        case 429:
+            return "Too Many Requests";
+        case 431:
+            return "Request Header Fields Too Large";
+        case 500:
+            return "Internal Server Error";
+        case 501:
+            return "Not Implemented";
+        case 503:
+            return "Service Unavailable";
+        case 505:
+            return "HTTP Version Not Supported";
+        default:
+            return "Status";
     }
 }
 
@@ -139,7 +158,8 @@ HttpParse ParseHttpRequest(std::string_view buffer, const HttpLimits& limits, Ht
         std::string name = Lower(field.substr(0, colon));
         const std::string_view value = Trim(field.substr(colon + 1));
         if (name == "content-length") {
-            if (value.empty() || value.size() > 18 || value.find_first_not_of("0123456789") != std::string_view::npos) {
+            if (value.empty() || value.size() > 18 ||
+                value.find_first_not_of("0123456789") != std::string_view::npos) {
                 error = ErrorAnswer(400, "malformed Content-Length");
                 return HttpParse::Error;
             }
@@ -164,7 +184,8 @@ HttpParse ParseHttpRequest(std::string_view buffer, const HttpLimits& limits, Ht
     if (buffer.size() < total) return HttpParse::NeedMore;
     request.body = std::string(buffer.substr(headEnd + 4, length));
     const std::string_view connection = request.Header("connection");
-    request.keepAlive = version == "HTTP/1.1" ? !HasToken(connection, "close") : HasToken(connection, "keep-alive");
+    request.keepAlive =
+        version == "HTTP/1.1" ? !HasToken(connection, "close") : HasToken(connection, "keep-alive");
     consumed = total;
     return HttpParse::Complete;
 }
@@ -194,7 +215,8 @@ std::string SerializeHttpResponse(const HttpResponse& response, bool close) {
 }
 
 struct HttpServer::Impl {
-    Impl(Handler handlerIn, Options optionsIn) : handler(std::move(handlerIn)), options(std::move(optionsIn)) {}
+    Impl(Handler handlerIn, Options optionsIn)
+        : handler(std::move(handlerIn)), options(std::move(optionsIn)) {}
 
     enum class State { Reading, Handling, Writing };
     struct Connection {
@@ -222,6 +244,8 @@ struct HttpServer::Impl {
     int listenFd = -1;
     int epollFd = -1;
     int wakeFd = -1;
+    bool listenPaused = false;
+    int connectionCap = 0;  // the option, within what the process may open
     std::atomic<bool> stopping{false};
     std::thread loop;
     std::vector<std::thread> workers;
@@ -259,11 +283,20 @@ struct HttpServer::Impl {
     void Accept() {
         for (;;) {
             const int fd = accept4(listenFd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
-            if (fd < 0) return;  // EAGAIN, or a client that left before being accepted
+            if (fd < 0) {
+                if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
+                    // Out of descriptors: stop listening until the next sweep instead of spinning on a
+                    // socket that stays readable; closing connections frees some meanwhile.
+                    epoll_ctl(epollFd, EPOLL_CTL_DEL, listenFd, nullptr);
+                    listenPaused = true;
+                }
+                return;  // EAGAIN, or a client that left before being accepted
+            }
             const int one = 1;
             setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-            if (static_cast<int>(connections.size()) >= options.maxConnections && !EvictIdle()) {
-                const std::string busy = SerializeHttpResponse(ErrorAnswer(503, "too many connections"), true);
+            if (static_cast<int>(connections.size()) >= connectionCap && !EvictIdle()) {
+                const std::string busy =
+                    SerializeHttpResponse(ErrorAnswer(503, "too many connections"), true);
                 [[maybe_unused]] const ssize_t n = ::send(fd, busy.data(), busy.size(), MSG_NOSIGNAL);
                 ::close(fd);
                 continue;
@@ -323,11 +356,13 @@ struct HttpServer::Impl {
         HttpResponse error;
         std::size_t consumed = 0;
         switch (ParseHttpRequest(c.in, options.limits, request, consumed, error)) {
-            case HttpParse::NeedMore: return;
+            case HttpParse::NeedMore:
+                return;
             case HttpParse::Error:
                 c.in.clear();
                 return StartWrite(c, SerializeHttpResponse(error, true), true);
-            case HttpParse::Complete: break;
+            case HttpParse::Complete:
+                break;
         }
         c.in.erase(0, consumed);
         c.state = State::Handling;
@@ -388,7 +423,8 @@ struct HttpServer::Impl {
         for (const auto& [fd, c] : connections) {
             if (c.state != State::Handling && c.deadline <= now) late.push_back(fd);
         }
-        static const std::string timedOut = SerializeHttpResponse(ErrorAnswer(408, "the request took too long"), true);
+        static const std::string timedOut =
+            SerializeHttpResponse(ErrorAnswer(408, "the request took too long"), true);
         for (const int fd : late) {
             // A request cut short hears why, if its client still listens; an idle connection just ends.
             if (!connections.at(fd).in.empty()) {
@@ -428,6 +464,13 @@ struct HttpServer::Impl {
             }
             if (Clock::now() >= nextSweep) {
                 Sweep();
+                if (listenPaused) {
+                    epoll_event ev{};
+                    ev.events = EPOLLIN;
+                    ev.data.fd = listenFd;
+                    epoll_ctl(epollFd, EPOLL_CTL_ADD, listenFd, &ev);
+                    listenPaused = false;
+                }
                 nextSweep = Clock::now() + std::chrono::milliseconds(100);
             }
         }
@@ -490,8 +533,9 @@ struct HttpServer::Impl {
         sockaddr_storage bound{};
         socklen_t size = sizeof bound;
         getsockname(fd, reinterpret_cast<sockaddr*>(&bound), &size);
-        const int boundPort = bound.ss_family == AF_INET6 ? ntohs(reinterpret_cast<sockaddr_in6*>(&bound)->sin6_port)
-                                                          : ntohs(reinterpret_cast<sockaddr_in*>(&bound)->sin_port);
+        const int boundPort = bound.ss_family == AF_INET6
+                                  ? ntohs(reinterpret_cast<sockaddr_in6*>(&bound)->sin6_port)
+                                  : ntohs(reinterpret_cast<sockaddr_in*>(&bound)->sin_port);
         listenFd = fd;
         epollFd = epoll_create1(EPOLL_CLOEXEC);
         wakeFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
@@ -500,6 +544,21 @@ struct HttpServer::Impl {
             ev.events = EPOLLIN;
             ev.data.fd = watched;
             epoll_ctl(epollFd, EPOLL_CTL_ADD, watched, &ev);
+        }
+        // Every connection is a descriptor: take what the hard limit allows, and keep the cap inside it
+        // with room for the store's files and connections.
+        rlimit files{};
+        connectionCap = options.maxConnections;
+        if (getrlimit(RLIMIT_NOFILE, &files) == 0) {
+            const rlim_t wanted = static_cast<rlim_t>(options.maxConnections) + 256;
+            if (files.rlim_cur < wanted && files.rlim_cur != RLIM_INFINITY) {
+                files.rlim_cur = files.rlim_max == RLIM_INFINITY ? wanted : std::min(wanted, files.rlim_max);
+                setrlimit(RLIMIT_NOFILE, &files);
+                getrlimit(RLIMIT_NOFILE, &files);
+            }
+            if (files.rlim_cur != RLIM_INFINITY && files.rlim_cur < wanted) {
+                connectionCap = std::max(8, static_cast<int>(files.rlim_cur) - 256);
+            }
         }
         stopping = false;
         for (int i = 0; i < std::max(1, options.workers); ++i) workers.emplace_back([this] { Work(); });
@@ -532,7 +591,9 @@ HttpServer::HttpServer(Handler handler, Options options)
 
 HttpServer::~HttpServer() { Stop(); }
 
-int HttpServer::Start(const std::string& host, int port, std::string& error) { return impl_->Start(host, port, error); }
+int HttpServer::Start(const std::string& host, int port, std::string& error) {
+    return impl_->Start(host, port, error);
+}
 
 void HttpServer::Stop() { impl_->Stop(); }
 

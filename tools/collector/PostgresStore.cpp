@@ -31,9 +31,9 @@ CREATE TABLE IF NOT EXISTS events(
 CREATE TABLE IF NOT EXISTS sessions(session_id bytea PRIMARY KEY, user_id bytea NOT NULL, started_ms bigint NOT NULL);
 )sql";
 
-// Collectors that start together must not create the tables at the same moment.
+// Collectors that start together must not create the tables at the same moment; the lock ends with the
+// session that took it.
 constexpr const char* kSchemaLock = "SELECT pg_advisory_lock(7270011)";
-constexpr const char* kSchemaUnlock = "SELECT pg_advisory_unlock(7270011)";
 
 std::int64_t NowMs() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -63,7 +63,8 @@ public:
     }
     // Binary results: a bytea is its bytes, a bigint eight bytes in network order.
     std::string Bytes(int row, int column) const {
-        return std::string(PQgetvalue(result_, row, column), static_cast<std::size_t>(PQgetlength(result_, row, column)));
+        return std::string(PQgetvalue(result_, row, column),
+                           static_cast<std::size_t>(PQgetlength(result_, row, column)));
     }
     std::int64_t Int64(int row, int column) const {
         if (PQgetisnull(result_, row, column) || PQgetlength(result_, row, column) != 8) return 0;
@@ -130,7 +131,8 @@ public:
             PQfinish(conn);
             return false;
         }
-        const bool locked = Exec(conn, "SET client_min_messages = warning", error) && Exec(conn, kSchemaLock, error);
+        const bool locked =
+            Exec(conn, "SET client_min_messages = warning", error) && Exec(conn, kSchemaLock, error);
         const bool ok = locked && Exec(conn, kSchema, error);
         PQfinish(conn);  // ends the session and with it the lock
         return ok;
@@ -140,13 +142,16 @@ public:
         Lease lease(*this, error);
         if (!lease) return false;
         const std::string started = std::to_string(NowMs());
-        const char* values[] = {sessionId.data(), userId.data(), started.c_str()};
+        // A null pointer would be SQL NULL; an empty text is an empty bytea.
+        const char* values[] = {sessionId.empty() ? "" : sessionId.data(),
+                                userId.empty() ? "" : userId.data(), started.c_str()};
         const int lengths[] = {static_cast<int>(sessionId.size()), static_cast<int>(userId.size()), 0};
         const int formats[] = {1, 1, 0};
-        Result result(PQexecParams(lease.conn,
-                                   "INSERT INTO sessions(session_id, user_id, started_ms) VALUES($1, $2, $3::bigint) "
-                                   "ON CONFLICT (session_id) DO NOTHING",
-                                   3, nullptr, values, lengths, formats, 0));
+        Result result(
+            PQexecParams(lease.conn,
+                         "INSERT INTO sessions(session_id, user_id, started_ms) VALUES($1, $2, $3::bigint) "
+                         "ON CONFLICT (session_id) DO NOTHING",
+                         3, nullptr, values, lengths, formats, 0));
         if (result.Is(PGRES_COMMAND_OK)) return true;
         error = result.Error();
         lease.Broken();
@@ -157,7 +162,8 @@ public:
         std::string error;
         Lease lease(*this, error);
         if (!lease) return 0;
-        Result result(PQexecParams(lease.conn, "SELECT count(*) FROM events", 0, nullptr, nullptr, nullptr, nullptr, 1));
+        Result result(PQexecParams(lease.conn, "SELECT count(*) FROM events", 0, nullptr, nullptr, nullptr,
+                                   nullptr, 1));
         return result.Is(PGRES_TUPLES_OK) && PQntuples(result.get()) == 1 ? result.Int64(0, 0) : 0;
     }
 
@@ -180,19 +186,23 @@ public:
                          summary.players = r.Int64(row, 1);
                          summary.sessions = r.Int64(row, 2);
                      }) &&
-               query("SELECT type, coalesce(name, ''::bytea), coalesce(params, ''::bytea), "
-                     "coalesce(ad_type, ''::bytea), coalesce(location, ''::bytea), coalesce(provider, ''::bytea), "
-                     "count(*) FROM events GROUP BY 1, 2, 3, 4, 5, 6",
-                     [&](const Result& r, int row) {
-                         summary.groups.push_back({r.Bytes(row, 0), r.Bytes(row, 1), r.Bytes(row, 2), r.Bytes(row, 3),
-                                                   r.Bytes(row, 4), r.Bytes(row, 5), r.Int64(row, 6)});
-                     }) &&
-               query("SELECT min(client_ms), max(client_ms), count(*) FILTER (WHERE type = 'ad'::bytea OR "
-                     "(type = 'custom'::bytea AND name IN ('Admob_OpenApp_Displayed'::bytea, "
-                     "'Applovin_OpenApp_Displayed'::bytea))) FROM events GROUP BY user_id, session_id",
-                     [&](const Result& r, int row) {
-                         summary.spans.push_back({r.Int64(row, 0), r.Int64(row, 1), r.Int64(row, 2)});
-                     });
+               query(
+                   "SELECT type, coalesce(name, ''::bytea), coalesce(params, ''::bytea), "
+                   "coalesce(ad_type, ''::bytea), coalesce(location, ''::bytea), coalesce(provider, "
+                   "''::bytea), "
+                   "count(*) FROM events GROUP BY 1, 2, 3, 4, 5, 6",
+                   [&](const Result& r, int row) {
+                       summary.groups.push_back({r.Bytes(row, 0), r.Bytes(row, 1), r.Bytes(row, 2),
+                                                 r.Bytes(row, 3), r.Bytes(row, 4), r.Bytes(row, 5),
+                                                 r.Int64(row, 6)});
+                   }) &&
+               query(
+                   "SELECT min(client_ms), max(client_ms), count(*) FILTER (WHERE type = 'ad'::bytea OR "
+                   "(type = 'custom'::bytea AND name IN ('Admob_OpenApp_Displayed'::bytea, "
+                   "'Applovin_OpenApp_Displayed'::bytea))) FROM events GROUP BY user_id, session_id",
+                   [&](const Result& r, int row) {
+                       summary.spans.push_back({r.Int64(row, 0), r.Int64(row, 1), r.Int64(row, 2)});
+                   });
     }
 
 protected:
@@ -244,9 +254,8 @@ protected:
             }
         }
         if (!copied) return fail(copyError);
-        Result inserted(PQexec(conn,
-                               "INSERT INTO events SELECT DISTINCT ON (event_id) * FROM staging "
-                               "ON CONFLICT (event_id) DO NOTHING"));
+        Result inserted(
+            PQexec(conn, "INSERT INTO events SELECT * FROM staging ON CONFLICT (event_id) DO NOTHING"));
         if (!inserted.Is(PGRES_COMMAND_OK)) return fail(inserted.Error());
         const int accepted = std::atoi(PQcmdTuples(inserted.get()));
         if (!Exec(conn, "COMMIT", error)) return fail(error);

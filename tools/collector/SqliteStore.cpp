@@ -41,7 +41,8 @@ void BindText(sqlite3_stmt* stmt, int index, std::string_view text) {
 
 std::string Column(sqlite3_stmt* stmt, int column) {
     const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
-    return text ? std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(stmt, column))) : std::string();
+    return text ? std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(stmt, column)))
+                : std::string();
 }
 
 class SqliteStore final : public CollectorStore {
@@ -53,11 +54,12 @@ public:
     }
 
     bool Prepare(std::string& error) {
-        if (sqlite3_prepare_v3(db_,
-                               "INSERT OR IGNORE INTO events(event_id, user_id, session_id, client_ms, received_ms, "
-                               "type, name, params, status, environment, stage, ad_type, location, identifier, "
-                               "provider) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-                               -1, SQLITE_PREPARE_PERSISTENT, &insert_, nullptr) != SQLITE_OK) {
+        if (sqlite3_prepare_v3(
+                db_,
+                "INSERT OR IGNORE INTO events(event_id, user_id, session_id, client_ms, received_ms, "
+                "type, name, params, status, environment, stage, ad_type, location, identifier, "
+                "provider) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+                -1, SQLITE_PREPARE_PERSISTENT, &insert_, nullptr) != SQLITE_OK) {
             error = sqlite3_errmsg(db_);
             return false;
         }
@@ -67,8 +69,9 @@ public:
     bool StoreSession(std::string_view userId, std::string_view sessionId, std::string& error) override {
         std::lock_guard lock(mutex_);
         sqlite3_stmt* insert = nullptr;
-        if (sqlite3_prepare_v2(db_, "INSERT OR IGNORE INTO sessions(session_id, user_id, started_ms) VALUES(?, ?, ?)",
-                               -1, &insert, nullptr) != SQLITE_OK) {
+        if (sqlite3_prepare_v2(
+                db_, "INSERT OR IGNORE INTO sessions(session_id, user_id, started_ms) VALUES(?, ?, ?)", -1,
+                &insert, nullptr) != SQLITE_OK) {
             error = sqlite3_errmsg(db_);
             return false;
         }
@@ -111,19 +114,22 @@ public:
                          summary.players = sqlite3_column_int64(s, 1);
                          summary.sessions = sqlite3_column_int64(s, 2);
                      }) &&
-               query("SELECT type, coalesce(name, ''), coalesce(params, ''), coalesce(ad_type, ''), "
-                     "coalesce(location, ''), coalesce(provider, ''), count(*) FROM events GROUP BY 1, 2, 3, 4, 5, 6",
-                     [&](sqlite3_stmt* s) {
-                         summary.groups.push_back({Column(s, 0), Column(s, 1), Column(s, 2), Column(s, 3),
-                                                   Column(s, 4), Column(s, 5), sqlite3_column_int64(s, 6)});
-                     }) &&
-               query("SELECT min(client_ms), max(client_ms), sum(type = 'ad' OR (type = 'custom' AND name IN "
-                     "('Admob_OpenApp_Displayed', 'Applovin_OpenApp_Displayed'))) FROM events "
-                     "GROUP BY user_id, session_id",
-                     [&](sqlite3_stmt* s) {
-                         summary.spans.push_back({sqlite3_column_int64(s, 0), sqlite3_column_int64(s, 1),
-                                                  sqlite3_column_int64(s, 2)});
-                     });
+               query(
+                   "SELECT type, coalesce(name, ''), coalesce(params, ''), coalesce(ad_type, ''), "
+                   "coalesce(location, ''), coalesce(provider, ''), count(*) FROM events GROUP BY 1, 2, 3, "
+                   "4, 5, 6",
+                   [&](sqlite3_stmt* s) {
+                       summary.groups.push_back({Column(s, 0), Column(s, 1), Column(s, 2), Column(s, 3),
+                                                 Column(s, 4), Column(s, 5), sqlite3_column_int64(s, 6)});
+                   }) &&
+               query(
+                   "SELECT min(client_ms), max(client_ms), sum(type = 'ad' OR (type = 'custom' AND name IN "
+                   "('Admob_OpenApp_Displayed', 'Applovin_OpenApp_Displayed'))) FROM events "
+                   "GROUP BY user_id, session_id",
+                   [&](sqlite3_stmt* s) {
+                       summary.spans.push_back({sqlite3_column_int64(s, 0), sqlite3_column_int64(s, 1),
+                                                sqlite3_column_int64(s, 2)});
+                   });
     }
 
 protected:

@@ -13,8 +13,8 @@
 
 #include <cerrno>
 #include <csignal>
-#include <cstring>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <map>
@@ -33,7 +33,8 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: railhop-collector serve --db FILE|URI --key-file FILE [--config FILE] [--host HOST] [--port PORT] "
+    "usage: railhop-collector serve --db FILE|URI --key-file FILE [--config FILE] [--host HOST] [--port "
+    "PORT] "
     "[--threads N] [--verbose]\n"
     "       railhop-collector report --db FILE|URI [--html FILE [--config FILE]]\n"
     "       railhop-collector keygen --key-file FILE\n";
@@ -68,8 +69,8 @@ int Report(std::map<std::string, std::string>& options) {
     rh::collector::FunnelReport report;
     std::string error;
     if (!rh::collector::FunnelReport::Build(options["--db"], report, error)) {
-        std::cerr << "railhop-collector: cannot read " << rh::collector::CollectorStore::ShownTarget(options["--db"])
-                  << ": " << error << '\n';
+        std::cerr << "railhop-collector: cannot read "
+                  << rh::collector::CollectorStore::ShownTarget(options["--db"]) << ": " << error << '\n';
         return 1;
     }
     if (!options.count("--html")) {
@@ -80,7 +81,8 @@ int Report(std::map<std::string, std::string>& options) {
     std::string note = "No remote configuration file was given (--config FILE), so no switches are shown.";
     if (options.count("--config")) {
         std::string problem;
-        rh::collector::RemoteConfigFile config(options["--config"], [&problem](std::string_view line) { problem = line; });
+        rh::collector::RemoteConfigFile config(options["--config"],
+                                               [&problem](std::string_view line) { problem = line; });
         const auto values = nlohmann::json::parse(config.Current(), nullptr, false);
         if (values.is_object()) {
             for (const auto& [key, value] : values.items()) switches[key] = value.get<std::string>();
@@ -139,7 +141,8 @@ int Keygen(std::map<std::string, std::string>& options) {
 }
 
 int Serve(std::map<std::string, std::string>& options) {
-    if (!options.count("--db") || !options.count("--key-file")) return Usage("serve needs --db and --key-file");
+    if (!options.count("--db") || !options.count("--key-file"))
+        return Usage("serve needs --db and --key-file");
     std::ifstream keyFile(options["--key-file"], std::ios::binary);
     std::ostringstream keyText;
     keyText << keyFile.rdbuf();
@@ -149,7 +152,7 @@ int Serve(std::map<std::string, std::string>& options) {
         std::cerr << "railhop-collector: no secret key in " << options["--key-file"] << '\n';
         return 1;
     }
-    struct stat keyStat{};
+    struct stat keyStat {};
     if (::stat(options["--key-file"].c_str(), &keyStat) == 0 && (keyStat.st_mode & 077) != 0) {
         std::cerr << "railhop-collector: warning: " << options["--key-file"]
                   << " can be read by other users; chmod 600 it\n";
@@ -172,8 +175,8 @@ int Serve(std::map<std::string, std::string>& options) {
     std::string error;
     auto store = rh::collector::CollectorStore::Open(options["--db"], error);
     if (!store) {
-        std::cerr << "railhop-collector: cannot open " << rh::collector::CollectorStore::ShownTarget(options["--db"])
-                  << ": " << error << '\n';
+        std::cerr << "railhop-collector: cannot open "
+                  << rh::collector::CollectorStore::ShownTarget(options["--db"]) << ": " << error << '\n';
         return 1;
     }
     rh::collector::RemoteConfigFile config(options.count("--config") ? options["--config"] : "", log);

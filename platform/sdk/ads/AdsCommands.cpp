@@ -138,63 +138,75 @@ bool AdsCore::BehaviourCommand(bool fallback, const std::vector<std::string>& ar
             (fallback ? "interstitial, rewarded or all)" : "banner, interstitial, rewarded, appopen or all)");
         return false;
     }
-    const std::string setting = args.size() > 2 ? args[2] : "";
-    AdBehaviour change;
+    // The setting's words from the setting on; each entry turns them into the change it makes.
     std::function<void(AdBehaviour&)> apply;
-    if ((setting == "fill" || setting == "nofill" || setting == "showok") && args.size() == 3) {
-        apply = [&](AdBehaviour& b) {
-            if (setting == "showok")
-                b.showFails = false;
-            else
-                b.fill = setting == "fill" ? AdBehaviour::Fill::Fill : AdBehaviour::Fill::NoFill;
+    const auto plain = [&apply](void (*set)(AdBehaviour&)) {
+        return [&apply, set](const std::vector<std::string>&, std::string&) {
+            apply = set;
+            return true;
         };
-    } else if (setting == "error") {
-        change.fill = AdBehaviour::Fill::Error;
-        if (args.size() > 3) {
-            if (fallback) {
-                const auto code = ParseName(args[3], kLoadErrors);
-                if (!code) {
-                    error = prefix + "error: unknown load error '" + args[3] + "'";
-                    return false;
-                }
-                change.fallbackError = *code;
-            } else {
-                const auto code = ParseInt(args[3]);
-                if (!code) {
-                    error = prefix + "error: expected an error code, got '" + args[3] + "'";
-                    return false;
-                }
-                change.errorCode = *code;
+    };
+    // A setting of seconds: the field it sets.
+    const auto seconds = [&apply, &prefix](double AdBehaviour::*field) {
+        return [&apply, &prefix, field](const std::vector<std::string>& w, std::string& error) {
+            const auto value = ParseSeconds(w[1]);
+            if (!value) {
+                error = prefix + w[0] + ": expected " + SecondsRange() + ", got '" + w[1] + "'";
+                return false;
             }
-        }
-        change.errorMessage = MessageFrom(args, 4, "Internal error.");
-        apply = [&](AdBehaviour& b) {
-            b.fill = change.fill;
-            b.errorCode = change.errorCode;
-            b.fallbackError = change.fallbackError;
-            b.errorMessage = change.errorMessage;
+            apply = [field, value = *value](AdBehaviour& b) { b.*field = value; };
+            return true;
         };
-    } else if ((setting == "latency" || setting == "countdown") && args.size() == 4) {
-        const auto seconds = ParseSeconds(args[3]);
-        if (!seconds) {
-            error = prefix + setting + ": expected " + SecondsRange() + ", got '" + args[3] + "'";
-            return false;
-        }
-        // The parsed values live in this block only: the setting runs after it, so they go by value.
-        apply = [&setting, seconds = *seconds](AdBehaviour& b) {
-            (setting == "latency" ? b.latency : b.countdown) = seconds;
-        };
-    } else if (setting == "showfail") {
-        const std::string message =
-            MessageFrom(args, 3, fallback ? "The video player failed." : "The ad failed to show.");
-        apply = [message](AdBehaviour& b) {
-            b.showFails = true;
-            b.showError = message;
-        };
-    } else {
-        error = prefix + "expected fill, nofill, error, latency, countdown, showfail or showok";
-        return false;
-    }
+    };
+    const std::vector<VerbCommand> settings = {
+        {"fill", "", 0, 0, plain([](AdBehaviour& b) { b.fill = AdBehaviour::Fill::Fill; })},
+        {"nofill", "", 0, 0, plain([](AdBehaviour& b) { b.fill = AdBehaviour::Fill::NoFill; })},
+        {"showok", "", 0, 0, plain([](AdBehaviour& b) { b.showFails = false; })},
+        {"error", fallback ? "[LOAD-ERROR [MESSAGE...]]" : "[CODE [MESSAGE...]]", 0, kAnyWords,
+         [&](const std::vector<std::string>& w, std::string& error) {
+             AdBehaviour change;
+             change.fill = AdBehaviour::Fill::Error;
+             if (w.size() > 1) {
+                 if (fallback) {
+                     const auto code = ParseName(w[1], kLoadErrors);
+                     if (!code) {
+                         error = prefix + "error: unknown load error '" + w[1] + "'";
+                         return false;
+                     }
+                     change.fallbackError = *code;
+                 } else {
+                     const auto code = ParseInt(w[1]);
+                     if (!code) {
+                         error = prefix + "error: expected an error code, got '" + w[1] + "'";
+                         return false;
+                     }
+                     change.errorCode = *code;
+                 }
+             }
+             change.errorMessage = MessageFrom(w, 2, "Internal error.");
+             apply = [change](AdBehaviour& b) {
+                 b.fill = change.fill;
+                 b.errorCode = change.errorCode;
+                 b.fallbackError = change.fallbackError;
+                 b.errorMessage = change.errorMessage;
+             };
+             return true;
+         }},
+        {"latency", "SECONDS", 1, 1, seconds(&AdBehaviour::latency)},
+        {"countdown", "SECONDS", 1, 1, seconds(&AdBehaviour::countdown)},
+        {"showfail", "[MESSAGE...]", 0, kAnyWords,
+         [&](const std::vector<std::string>& w, std::string&) {
+             const std::string message =
+                 MessageFrom(w, 1, fallback ? "The video player failed." : "The ad failed to show.");
+             apply = [message](AdBehaviour& b) {
+                 b.showFails = true;
+                 b.showError = message;
+             };
+             return true;
+         }},
+    };
+    const std::vector<std::string> words(args.begin() + 2, args.end());
+    if (!RunVerb("ads " + args[0] + " " + args[1], settings, words, error)) return false;
     for (auto* b : targets) apply(*b);
     return true;
 }

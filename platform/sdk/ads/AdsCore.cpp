@@ -120,12 +120,9 @@ AdsCore::AdsCore(SdkHost& h) : host(h), answers_(h) {
 }
 
 AdsCore::~AdsCore() {
-    {
-        std::lock_guard lock(workersMutex_);
-        stopping_ = true;
-    }
-    stopWorkers_.notify_all();
-    for (auto& w : workers_) w.join();
+    // Initializations still under way are answered with nothing, so that no runner waits for them.
+    initWork_.Stop();
+    events_.Stop();
 }
 
 void AdsCore::Guarded(const std::function<void()>& fire) {
@@ -175,38 +172,31 @@ void AdsCore::Initialize(std::function<void(const InitializationStatus&)> onComp
     K("mobileads initialize");
     auto delivery = host.Expect(AnswerScheduler::FramesFor(initLatency_));
     const double wait = (host.Headless() ? 0.0 : initLatency_) + initStall_;
-    std::lock_guard lock(workersMutex_);
-    // The worker stands for the SDK's initialization work. Its completion callback runs on the SDK's
-    // event thread while the main thread waits at the booked frame, so whatever the callback calls (logs,
-    // loads) is ordered as if the SDK had done it then; work it hands to the event executor follows on the
-    // main thread.
-    workers_.emplace_back([this, delivery, wait, onComplete = std::move(onComplete)] {
-        {
-            std::unique_lock stopLock(workersMutex_);
-            stopWorkers_.wait_for(stopLock, std::chrono::duration<double>(wait),
-                                  [this] { return stopping_; });
-            if (stopping_) {
-                delivery->Deliver([] {});
-                return;
-            }
-        }
-        delivery->Deliver(answers_.Guard([this, onComplete] {
-            K("mobileads initialized");
-            std::vector<std::function<void()>> handed;
-            events_.RunAndWait([&] {
-                handOver = &handed;
-                try {
-                    if (onComplete)
-                        onComplete(InitializationStatus(
-                            {{"rh.sdk.TestAdapter", {AdapterStatus::State::Ready, "Ready", 0}}}));
-                } catch (const std::exception& e) {
-                    host.LogError(std::string("ads: the initialization callback failed: ") + e.what());
-                }
-                handOver = nullptr;
-            });
-            for (const auto& action : handed) Guarded(action);
-        }));
-    });
+    // The job stands for the SDK's initialization work. Its completion callback runs on the SDK's event
+    // thread while the main thread waits at the booked frame, so whatever the callback calls (logs, loads)
+    // is ordered as if the SDK had done it then; work it hands to the event executor follows on the main
+    // thread.
+    initWork_.After(
+        std::chrono::duration<double>(wait),
+        [this, delivery, onComplete = std::move(onComplete)] {
+            delivery->Deliver(answers_.Guard([this, onComplete] {
+                K("mobileads initialized");
+                std::vector<std::function<void()>> handed;
+                events_.RunAndWait([&] {
+                    handOver = &handed;
+                    try {
+                        if (onComplete)
+                            onComplete(InitializationStatus(
+                                {{"rh.sdk.TestAdapter", {AdapterStatus::State::Ready, "Ready", 0}}}));
+                    } catch (const std::exception& e) {
+                        host.LogError(std::string("ads: the initialization callback failed: ") + e.what());
+                    }
+                    handOver = nullptr;
+                });
+                for (const auto& action : handed) Guarded(action);
+            }));
+        },
+        [delivery] { delivery->Deliver([] {}); });
 }
 
 void AdsCore::ExecuteInUpdate(std::function<void()> action) {

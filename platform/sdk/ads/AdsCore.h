@@ -1,22 +1,19 @@
 #pragma once
 // The ads stand-in's state and behaviour, shared by AdsSdk and the SDK classes the game calls (MobileAds,
 // BannerView, the full-screen ads, OrvelAds). Not for the game.
-#include <condition_variable>
 #include <functional>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <set>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "platform/engine/SdkHost.h"
+#include "platform/engine/Worker.h"
 #include "platform/sdk/ads/AdTypes.h"
 #include "platform/sdk/ads/AdsScreen.h"
 #include "platform/sdk/ads/BannerView.h"
-#include "platform/sdk/ads/EventThread.h"
 #include "platform/sdk/ads/FullScreenAd.h"
 #include "platform/sdk/ads/OrvelAds.h"
 #include "platform/sdk/consent/AnswerScheduler.h"
@@ -135,12 +132,11 @@ private:
     bool opening_ = false;  // a show was accepted and opens at the next frame
     int lastShow_ = 0;
 
-    std::mutex workersMutex_;
-    std::condition_variable stopWorkers_;
-    bool stopping_ = false;
-    std::vector<std::thread> workers_;
-
-    EventThread events_;
+    // The SDK's initialization work, answered after its latency (and stall).
+    Worker initWork_;
+    // The primary SDK's own event thread, where ad events go when the game has not asked for them on the
+    // main thread; the main thread waits while an event runs there, so the order of events stays fixed.
+    Worker events_;
     AnswerScheduler answers_;  // declared last, so that no answer runs once the rest starts to go
 };
 

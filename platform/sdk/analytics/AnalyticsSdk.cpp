@@ -27,9 +27,12 @@ std::int64_t NowMs() {
 
 const char* StatusText(ProgressionStatus status) {
     switch (status) {
-        case ProgressionStatus::Started: return "started";
-        case ProgressionStatus::Completed: return "completed";
-        case ProgressionStatus::Failed: return "failed";
+        case ProgressionStatus::Started:
+            return "started";
+        case ProgressionStatus::Completed:
+            return "completed";
+        case ProgressionStatus::Failed:
+            return "failed";
     }
     return "started";
 }
@@ -101,7 +104,8 @@ struct AnalyticsSdk::Impl : std::enable_shared_from_this<Impl> {
         }
         if (!UsesCollector()) return;
         if (settings.secretKey.empty()) {
-            host.LogError("Analytics: no secret key is set, so nothing can go to the collector; events stay queued");
+            host.LogError(
+                "Analytics: no secret key is set, so nothing can go to the collector; events stay queued");
             return;
         }
         if (!queue) return;
@@ -125,7 +129,8 @@ struct AnalyticsSdk::Impl : std::enable_shared_from_this<Impl> {
         char text[37];
         std::snprintf(text, sizeof text, "%08x-%04x-%04x-%04x-%012llx", static_cast<unsigned>(high >> 32),
                       static_cast<unsigned>((high >> 16) & 0xFFFF), static_cast<unsigned>(high & 0xFFFF),
-                      static_cast<unsigned>(low >> 48), static_cast<unsigned long long>(low & 0xFFFFFFFFFFFFull));
+                      static_cast<unsigned>(low >> 48),
+                      static_cast<unsigned long long>(low & 0xFFFFFFFFFFFFull));
         return text;
     }
 
@@ -202,16 +207,17 @@ struct AnalyticsSdk::Impl : std::enable_shared_from_this<Impl> {
         if (!worker) return InitFailed(settings.secretKey.empty() ? "no secret key" : "no event queue");
         if (!host.InternetReachable()) return InitFailed("no network");
         initPending = true;
-        worker->RequestInit(host.Expect(1), sessionId, [weak = weak_from_this()](const UploadWorker::Answer& answer) {
-            auto self = weak.lock();
-            if (!self) return;
-            self->initPending = false;
-            if (answer.ok) {
-                self->BecomeUp();
-            } else {
-                self->InitFailed(answer.error);
-            }
-        });
+        worker->RequestInit(host.Expect(1), sessionId,
+                            [weak = weak_from_this()](const UploadWorker::Answer& answer) {
+                                auto self = weak.lock();
+                                if (!self) return;
+                                self->initPending = false;
+                                if (answer.ok) {
+                                    self->BecomeUp();
+                                } else {
+                                    self->InitFailed(answer.error);
+                                }
+                            });
     }
 
     void BecomeUp() {
@@ -224,7 +230,8 @@ struct AnalyticsSdk::Impl : std::enable_shared_from_this<Impl> {
     void InitFailed(const std::string& reason) {
         const double wait = RetryWait(++initFailures);
         nextInitAt = host.RealTime() + wait;
-        host.LogError("Analytics: initialization failed (" + reason + "), next try in " + SecondsText(wait) + " s");
+        host.LogError("Analytics: initialization failed (" + reason + "), next try in " + SecondsText(wait) +
+                      " s");
     }
 
     void UpdateRemoteConfig(std::function<void()> onUpdated) {
@@ -257,8 +264,8 @@ struct AnalyticsSdk::Impl : std::enable_shared_from_this<Impl> {
         });
     }
 
-    void ConfigArrived(const std::map<std::string, std::string>& values, const std::function<void()>& onUpdated,
-                       bool save) {
+    void ConfigArrived(const std::map<std::string, std::string>& values,
+                       const std::function<void()>& onUpdated, bool save) {
         remote = values;
         if (save && queue) queue->SaveRemoteConfig(values);
         host.Transcript('K', "remote answered " + ValuesJson(values));
@@ -292,19 +299,21 @@ struct AnalyticsSdk::Impl : std::enable_shared_from_this<Impl> {
         } else if (args.size() == 3) {
             serviceValues[args[1]] = value(args[2]);
         } else {
-            error = "usage: remote KEY VALUE | remote unset KEY | remote clear | remote deliver | remote hold";
+            error =
+                "usage: remote KEY VALUE | remote unset KEY | remote clear | remote deliver | remote hold";
             return false;
         }
         return true;
     }
 };
 
-AnalyticsSdk::AnalyticsSdk(SdkHost& host) : AnalyticsSdk(host, [&host] {
-    std::vector<std::string> problems;
-    AnalyticsSettings settings = AnalyticsSettings::Load(host.DataDir(), problems);
-    for (const std::string& problem : problems) host.LogError("Analytics settings: " + problem);
-    return settings;
-}()) {}
+AnalyticsSdk::AnalyticsSdk(SdkHost& host)
+    : AnalyticsSdk(host, [&host] {
+          std::vector<std::string> problems;
+          AnalyticsSettings settings = AnalyticsSettings::Load(host.DataDir(), problems);
+          for (const std::string& problem : problems) host.LogError("Analytics settings: " + problem);
+          return settings;
+      }()) {}
 
 AnalyticsSdk::AnalyticsSdk(SdkHost& host, AnalyticsSettings settings)
     : impl_(std::make_shared<Impl>(host, std::move(settings))) {
@@ -350,7 +359,8 @@ void AnalyticsSdk::CustomEvent(std::string_view name, const EventParameters& par
     impl_->host.Transcript('A', line);
 }
 
-void AnalyticsSdk::ProgressionEvent(ProgressionStatus status, std::string_view environment, std::string_view stage) {
+void AnalyticsSdk::ProgressionEvent(ProgressionStatus status, std::string_view environment,
+                                    std::string_view stage) {
     std::string line = "progression ";
     line += StatusText(status);
     line += ' ';

@@ -31,7 +31,8 @@ struct Source {
     std::vector<std::string>& problems;
 
     // Text of a setting and where it came from, for messages.
-    std::optional<std::pair<std::string, std::string>> Text(const std::string& key, const std::string& fallback) const {
+    std::optional<std::pair<std::string, std::string>> Text(const std::string& key,
+                                                            const std::string& fallback) const {
         const std::string envName = EnvName(key);
         if (const char* value = env(envName.c_str())) return std::pair{std::string(value), envName};
         if (file == nullptr || !file->contains(key)) return std::nullopt;
@@ -44,7 +45,8 @@ struct Source {
     }
 
     void ReadText(const std::string& key, std::string& into) const {
-        if (auto text = Text(key, into.empty() ? "it stays unset" : "the default is used")) into = text->first;
+        if (auto text = Text(key, into.empty() ? "it stays unset" : "the default is used"))
+            into = text->first;
     }
 
     void ReadNumber(const std::string& key, double& into, double min, double max) const {
@@ -56,7 +58,8 @@ struct Source {
         const double value = std::strtod(text->first.c_str(), &end);
         if (text->first.empty() || *end != '\0' || !(value >= min && value <= max)) {
             std::ostringstream message;
-            message << text->second << " must be a number from " << min << " to " << max << "; " << fallback.str();
+            message << text->second << " must be a number from " << min << " to " << max << "; "
+                    << fallback.str();
             problems.push_back(message.str());
             return;
         }
@@ -88,7 +91,8 @@ std::optional<std::string> ReadWholeFile(const std::filesystem::path& file) {
 
 }  // namespace
 
-AnalyticsSettings AnalyticsSettings::Load(const std::filesystem::path& dataDir, std::vector<std::string>& problems,
+AnalyticsSettings AnalyticsSettings::Load(const std::filesystem::path& dataDir,
+                                          std::vector<std::string>& problems,
                                           const std::function<const char*(const char*)>& envIn) {
     const std::function<const char*(const char*)> env =
         envIn ? envIn : [](const char* name) -> const char* { return std::getenv(name); };
@@ -105,13 +109,15 @@ AnalyticsSettings AnalyticsSettings::Load(const std::filesystem::path& dataDir, 
                 if (file.is_object()) {
                     haveFile = true;
                 } else {
-                    problems.push_back(std::string(kFileName) + ": the settings must be a JSON object; " + kAllDefaults);
+                    problems.push_back(std::string(kFileName) + ": the settings must be a JSON object; " +
+                                       kAllDefaults);
                 }
             } catch (const Json::parse_error& e) {
-                problems.push_back(std::string(kFileName) + ": malformed JSON at byte " + std::to_string(e.byte) +
-                                   "; " + kAllDefaults);
+                problems.push_back(std::string(kFileName) + ": malformed JSON at byte " +
+                                   std::to_string(e.byte) + "; " + kAllDefaults);
             } catch (const Json::exception& e) {
-                problems.push_back(std::string(kFileName) + ": unreadable JSON (" + e.what() + "); " + kAllDefaults);
+                problems.push_back(std::string(kFileName) + ": unreadable JSON (" + e.what() + "); " +
+                                   kAllDefaults);
             }
         } else {
             problems.push_back(std::string(kFileName) + ": cannot be read");

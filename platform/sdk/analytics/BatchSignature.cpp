@@ -43,9 +43,11 @@ bool VerifyBodySignature(std::string_view key, std::string_view body, std::strin
     if (key.empty()) return false;
     const std::string expected = SignBody(key, body);
 #ifdef __EMSCRIPTEN__
-    return header.size() == expected.size() && memeql_sec(header.data(), expected.data(), expected.size()) != 0;
+    return header.size() == expected.size() &&
+           memeql_sec(header.data(), expected.data(), expected.size()) != 0;
 #else
-    return header.size() == expected.size() && CRYPTO_memcmp(header.data(), expected.data(), expected.size()) == 0;
+    return header.size() == expected.size() &&
+           CRYPTO_memcmp(header.data(), expected.data(), expected.size()) == 0;
 #endif
 }
 

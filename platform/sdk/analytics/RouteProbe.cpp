@@ -68,34 +68,27 @@ RouteProbe::RouteProbe() : RouteProbe(Options{}) {}
 
 RouteProbe::RouteProbe(Options options) : options_(std::move(options)) {
     reachable_ = Measure();
-    thread_ = std::thread([this] { Run(); });
+    worker_.After(options_.interval, [this] { Next(); });
 }
 
-RouteProbe::~RouteProbe() {
-    {
-        std::lock_guard lock(mutex_);
-        stopping_ = true;
-    }
-    wake_.notify_all();
-    thread_.join();
-}
+RouteProbe::~RouteProbe() { worker_.Stop(); }
 
 bool RouteProbe::Measure() const {
 #ifdef __EMSCRIPTEN__
-    // A page has no route tables; the browser's own online flag is what a phone's browser reports.
+    // A page has no route tables; the browser's own online flag is what a phone's browser reports. The
+    // JavaScript inside is no C++ for clang-format to lay out.
+    // clang-format off
     return EM_ASM_INT({ return (typeof navigator === 'undefined' || navigator.onLine !== false) ? 1 : 0; }) != 0;
+    // clang-format on
 #endif
-    return HasDefaultIpv4Route(ReadFile(options_.ipv4Routes)) || HasDefaultIpv6Route(ReadFile(options_.ipv6Routes));
+    return HasDefaultIpv4Route(ReadFile(options_.ipv4Routes)) ||
+           HasDefaultIpv6Route(ReadFile(options_.ipv6Routes));
 }
 
-void RouteProbe::Run() {
-    std::unique_lock lock(mutex_);
-    while (!wake_.wait_for(lock, options_.interval, [this] { return stopping_; })) {
-        lock.unlock();
-        const bool now = Measure();
-        if (reachable_.exchange(now) != now && options_.onChange) options_.onChange(now);
-        lock.lock();
-    }
+void RouteProbe::Next() {
+    const bool now = Measure();
+    if (reachable_.exchange(now) != now && options_.onChange) options_.onChange(now);
+    worker_.After(options_.interval, [this] { Next(); });
 }
 
 }  // namespace rh::sdk

@@ -5,12 +5,11 @@
 // In the window the analytics service keeps one and hands each change of it to the runner's reachability.
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <filesystem>
 #include <functional>
-#include <mutex>
 #include <string_view>
-#include <thread>
+
+#include "platform/engine/Worker.h"
 
 namespace rh::sdk {
 
@@ -40,14 +39,11 @@ public:
 
 private:
     bool Measure() const;
-    void Run();
+    void Next();  // one measurement, then the next one booked an interval later
 
     const Options options_;
     std::atomic<bool> reachable_{false};
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    bool stopping_ = false;
-    std::thread thread_;
+    Worker worker_;
 };
 
 }  // namespace rh::sdk

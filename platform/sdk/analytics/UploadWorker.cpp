@@ -11,19 +11,17 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <future>
 #include <nlohmann/json.hpp>
 #include <random>
 
 #include "platform/sdk/analytics/BatchSignature.h"
 #include "platform/sdk/analytics/EventQueue.h"
-#include "platform/sdk/analytics/EventText.h"
 #include "platform/sdk/analytics/WireFormat.h"
 
 namespace rh::sdk {
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 std::chrono::nanoseconds Seconds(double s) {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::duration<double>(s));
@@ -60,7 +58,9 @@ struct HttpResult {
 class CollectorLink {
 public:
     CollectorLink(const std::string& url, std::string key, double timeout)
-        : url_(url), key_(std::move(key)), timeoutMs_(static_cast<unsigned long>(std::max(timeout, 0.001) * 1000)) {
+        : url_(url),
+          key_(std::move(key)),
+          timeoutMs_(static_cast<unsigned long>(std::max(timeout, 0.001) * 1000)) {
         while (!url_.empty() && url_.back() == '/') url_.pop_back();
     }
 
@@ -72,7 +72,8 @@ public:
         std::strcpy(attr.requestMethod, "POST");
         attr.attributes = EMSCRIPTEN_FETCH_LOAD_TO_MEMORY | EMSCRIPTEN_FETCH_SYNCHRONOUS;
         const std::string signature = SignBody(key_, body);
-        const char* headers[] = {wire::kSignatureHeader, signature.c_str(), "Content-Type", "application/json", nullptr};
+        const char* headers[] = {wire::kSignatureHeader, signature.c_str(), "Content-Type",
+                                 "application/json", nullptr};
         attr.requestHeaders = headers;
         attr.requestData = body.data();
         attr.requestDataSize = body.size();
@@ -83,7 +84,9 @@ public:
         result.status = fetch->status;
         if (fetch->data != nullptr && fetch->numBytes > 0)
             result.body.assign(fetch->data, static_cast<std::size_t>(fetch->numBytes));
-        if (result.status == 0) result.error = std::string("no answer: ") + (fetch->statusText[0] ? fetch->statusText : "network error");
+        if (result.status == 0)
+            result.error =
+                std::string("no answer: ") + (fetch->statusText[0] ? fetch->statusText : "network error");
         emscripten_fetch_close(fetch);
         return result;
     }
@@ -110,6 +113,8 @@ public:
         client_->set_connection_timeout(whole, micro);
         client_->set_read_timeout(whole, micro);
         client_->set_write_timeout(whole, micro);
+        // A request goes out as head and body; without this the body waits for the collector's delayed ACK.
+        client_->set_tcp_nodelay(true);
     }
 
     HttpResult Post(const char* path, const std::string& body) {
@@ -136,6 +141,11 @@ std::string Nonce() {
     return text;
 }
 
+// Compact JSON; text that is not valid UTF-8 is replaced rather than refused, so a message is always sent.
+std::string Dump(const nlohmann::ordered_json& message) {
+    return message.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+}
+
 // The collector answers an object of texts; anything else is malformed and changes nothing.
 bool ParseConfig(const std::string& body, std::map<std::string, std::string>& values, std::string& error) {
     const auto json = nlohmann::json::parse(body, nullptr, false);
@@ -159,19 +169,23 @@ bool ParseConfig(const std::string& body, std::map<std::string, std::string>& va
 
 }  // namespace
 
+struct UploadWorker::Link {
+    CollectorLink collector;
+    std::unique_ptr<EventQueue> queue;
+};
+
 UploadWorker::UploadWorker(SdkHost& host, Options options, std::shared_ptr<std::atomic<std::int64_t>> queued)
     : host_(host), options_(std::move(options)), queued_(std::move(queued)) {
-    thread_ = std::thread([this] { Run(); });
+    worker_.Post([this] {
+        link_ = std::make_unique<Link>(
+            Link{CollectorLink(options_.collectorUrl, options_.secretKey, options_.timeout), nullptr});
+        std::string openError;
+        link_->queue = EventQueue::Open(options_.databaseFile, openError);
+        if (!link_->queue) PostError("Analytics: the uploader cannot open the event queue: " + openError);
+    });
 }
 
-UploadWorker::~UploadWorker() {
-    {
-        std::lock_guard lock(mutex_);
-        stopping_ = true;
-    }
-    wake_.notify_all();
-    thread_.join();
-}
+UploadWorker::~UploadWorker() { worker_.Stop(); }
 
 void UploadWorker::RequestInit(std::shared_ptr<Delivery> delivery, std::string sessionId, OnAnswer onAnswer) {
     Submit({Kind::Init, std::move(delivery), std::move(sessionId), std::move(onAnswer)});
@@ -182,163 +196,137 @@ void UploadWorker::RequestConfig(std::shared_ptr<Delivery> delivery, OnAnswer on
 }
 
 bool UploadWorker::Flush(std::chrono::milliseconds wait) {
-    std::unique_lock lock(mutex_);
-    if (stopping_) return queued_->load() <= 0;
-    const std::uint64_t target = ++flushWanted_;
-    wake_.notify_all();
-    flushed_.wait_for(lock, wait, [&] { return flushDone_ >= target; });
+    auto done = std::make_shared<std::promise<void>>();
+    auto finished = done->get_future();
+    worker_.Post(
+        [this, done] {
+            FlushQueue();
+            done->set_value();
+        },
+        [done] { done->set_value(); });
+    finished.wait_for(wait);
     return queued_->load() <= 0;
 }
 
-void UploadWorker::Submit(Request request) {
-    {
-        std::lock_guard lock(mutex_);
-        requests_.push_back(std::move(request));
-    }
-    wake_.notify_all();
+void UploadWorker::FlushQueue() {
+    if (!up_ || !link_->queue) return;
+    // Everything queued goes now, batch after batch, until the queue is empty or an upload fails; the
+    // regular uploads then go on from the last batch's wait.
+    Outcome outcome;
+    do {
+        outcome = UploadBatch();
+    } while (outcome.removed && queued_->load() > 0);
+    worker_.At(Worker::Clock::now() + outcome.wait, [this, chain = ++uploadChain_] { UploadStep(chain); });
 }
 
-void UploadWorker::Run() {
-    const auto postError = [this](std::string line) {
-        SdkHost* host = &host_;
-        host_.Post([host, line = std::move(line)] { host->LogError(line); });
-    };
-    const auto answer = [](Request& request, Answer result) {
-        request.delivery->Deliver(
-            [onAnswer = std::move(request.onAnswer), result = std::move(result)] { onAnswer(result); });
-    };
+void UploadWorker::Submit(Request request) {
+    // Requests go before any batch that is due; one left when the worker stops is answered as failed.
+    auto shared = std::make_shared<Request>(std::move(request));
+    worker_.Post([this, shared] { Handle(*shared); },
+                 [shared] {
+                     Reply(*shared, {false, "the SDK is shutting down", {}});
+                 });
+}
 
-    CollectorLink link(options_.collectorUrl, options_.secretKey, options_.timeout);
-    std::string openError;
-    auto queue = EventQueue::Open(options_.databaseFile, openError);
-    if (!queue) postError("Analytics: the uploader cannot open the event queue: " + openError);
+void UploadWorker::Reply(Request& request, Answer answer) {
+    request.delivery->Deliver(
+        [onAnswer = std::move(request.onAnswer), answer = std::move(answer)] { onAnswer(answer); });
+}
 
-    bool up = false;
-    int failures = 0;
-    auto nextUpload = Clock::now();
+void UploadWorker::PostError(std::string line) {
+    SdkHost* host = &host_;
+    host_.Post([host, line = std::move(line)] { host->LogError(line); });
+}
 
-    // One batch from the oldest events; returns when to look again and whether the batch left the queue.
-    struct Outcome {
-        Clock::time_point next;
-        bool removed = false;
-    };
-    const auto upload = [&]() -> Outcome {
-        const auto now = Clock::now();
-        const auto later = now + Seconds(options_.batchInterval);
-        if (!host_.InternetReachable() || queued_->load() <= 0) return {later};
-        auto batch = queue->Oldest(options_.batchMax);
-        if (batch.empty()) return {later};
-        // A batch also stays well within the collector's body limit when events carry long texts.
-        std::size_t bytes = 0, fits = 0;
-        while (fits < batch.size() && (fits == 0 || bytes + batch[fits].body.size() <= wire::kMaxBatchBytes)) {
-            bytes += batch[fits++].body.size() + 1;
-        }
-        const bool more = fits < batch.size() || static_cast<int>(batch.size()) == options_.batchMax;
-        batch.resize(fits);
+void UploadWorker::Handle(Request& request) {
+    if (request.kind == Kind::Init)
+        Initialize(request);
+    else
+        FetchConfig(request);
+}
 
-        std::string body = "{\"user\":";
-        AppendJsonString(body, options_.userId);
-        body += ",\"sent_at\":" + std::to_string(NowMs()) + ",\"events\":[";
-        for (std::size_t i = 0; i < batch.size(); ++i) {
-            if (i) body += ',';
-            body += batch[i].body;
-        }
-        body += "]}";
-
-        const HttpResult result = link.Post(wire::kEventsPath, body);
-        const std::string count = std::to_string(batch.size());
-        if (result.Success() || result.Refused()) {
-            *queued_ -= queue->Remove(batch.front().seq, batch.back().seq);
-            failures = 0;
-            if (result.Refused()) {
-                postError("Analytics: the collector refused a batch of " + count + " events (" + result.Describe() +
-                          "), dropped it");
-            }
-            return {more ? now : later, true};
-        }
-        ++failures;
-        const double wait =
-            std::min(options_.retryMax, options_.retryInitial * std::pow(2.0, std::min(failures - 1, 30)));
-        postError("Analytics: upload of " + count + " events failed (" + result.Describe() + "), next try in " +
-                  SecondsText(wait) + " s");
-        return {now + Seconds(wait)};
-    };
-
-    const auto handle = [&](Request& request) {
-        if (request.kind == Kind::Init) {
-            std::string body = "{\"user\":";
-            AppendJsonString(body, options_.userId);
-            body += ",\"session\":";
-            AppendJsonString(body, request.sessionId);
-            body += ",\"sdk\":";
-            AppendJsonString(body, wire::kSdkVersion);
-            body += '}';
-            const HttpResult result = link.Post(wire::kInitPath, body);
-            if (result.Success()) {
-                up = true;
-                nextUpload = Clock::now();
-                answer(request, {true, {}, {}});
-            } else {
-                answer(request, {false, result.Describe(), {}});
-            }
-            return;
-        }
-        std::string body = "{\"user\":";
-        AppendJsonString(body, options_.userId);
-        body += ",\"nonce\":";
-        AppendJsonString(body, Nonce());
-        body += '}';
-        const HttpResult result = link.Post(wire::kConfigPath, body);
-        Answer config;
-        if (!result.Success()) {
-            config.error = result.Describe();
-        } else if (!VerifyAnswerSignature(options_.secretKey, body, result.body, result.signature)) {
-            config.error = result.signature.empty() ? "the answer is not signed" : "the answer's signature is wrong";
-        } else if (!ParseConfig(result.body, config.values, config.error)) {
-            config.error = "malformed answer: " + config.error;
-        } else {
-            config.ok = true;
-            if (queue) queue->SaveRemoteConfig(config.values);
-        }
-        answer(request, std::move(config));
-    };
-
-    std::unique_lock lock(mutex_);
-    while (!stopping_) {
-        if (!requests_.empty()) {
-            Request request = std::move(requests_.front());
-            requests_.pop_front();
-            lock.unlock();
-            handle(request);
-            lock.lock();
-        } else if (flushDone_ < flushWanted_) {
-            // Everything queued goes now, batch after batch, until the queue is empty or an upload fails.
-            const std::uint64_t target = flushWanted_;
-            lock.unlock();
-            if (up && queue) {
-                Outcome outcome;
-                do {
-                    outcome = upload();
-                    nextUpload = outcome.next;
-                } while (outcome.removed && queued_->load() > 0);
-            }
-            lock.lock();
-            flushDone_ = target;
-            flushed_.notify_all();
-        } else if (up && queue && Clock::now() >= nextUpload) {
-            lock.unlock();
-            nextUpload = upload().next;
-            lock.lock();
-        } else if (up && queue) {
-            wake_.wait_until(lock, nextUpload);
-        } else {
-            wake_.wait(lock);
-        }
+void UploadWorker::Initialize(Request& request) {
+    const nlohmann::ordered_json message = {
+        {"user", options_.userId}, {"session", request.sessionId}, {"sdk", wire::kSdkVersion}};
+    const HttpResult result = link_->collector.Post(wire::kInitPath, Dump(message));
+    if (!result.Success()) {
+        Reply(request, {false, result.Describe(), {}});
+        return;
     }
-    for (Request& request : requests_) answer(request, {false, "the SDK is shutting down", {}});
-    requests_.clear();
-    flushDone_ = flushWanted_;
-    flushed_.notify_all();
+    up_ = true;
+    // Uploads start now; a chain already running gives way to this one.
+    if (link_->queue) worker_.Post([this, chain = ++uploadChain_] { UploadStep(chain); });
+    Reply(request, {true, {}, {}});
+}
+
+void UploadWorker::FetchConfig(Request& request) {
+    const std::string body = Dump(nlohmann::ordered_json{{"user", options_.userId}, {"nonce", Nonce()}});
+    const HttpResult result = link_->collector.Post(wire::kConfigPath, body);
+    Answer config;
+    if (!result.Success()) {
+        config.error = result.Describe();
+    } else if (!VerifyAnswerSignature(options_.secretKey, body, result.body, result.signature)) {
+        config.error =
+            result.signature.empty() ? "the answer is not signed" : "the answer's signature is wrong";
+    } else if (!ParseConfig(result.body, config.values, config.error)) {
+        config.error = "malformed answer: " + config.error;
+    } else {
+        config.ok = true;
+        if (link_->queue) link_->queue->SaveRemoteConfig(config.values);
+    }
+    Reply(request, std::move(config));
+}
+
+void UploadWorker::UploadStep(long long chain) {
+    if (chain != uploadChain_) return;
+    const auto wait = UploadBatch().wait;
+    worker_.At(Worker::Clock::now() + wait, [this, chain] { UploadStep(chain); });
+}
+
+UploadWorker::Outcome UploadWorker::UploadBatch() {
+    const auto later = Seconds(options_.batchInterval);
+    if (!host_.InternetReachable() || queued_->load() <= 0) return {later};
+    auto batch = link_->queue->Oldest(options_.batchMax);
+    if (batch.empty()) return {later};
+    // A batch also stays well within the collector's body limit when events carry long texts.
+    std::size_t bytes = 0, fits = 0;
+    while (fits < batch.size() && (fits == 0 || bytes + batch[fits].body.size() <= wire::kMaxBatchBytes)) {
+        bytes += batch[fits++].body.size() + 1;
+    }
+    const bool more = fits < batch.size() || static_cast<int>(batch.size()) == options_.batchMax;
+    batch.resize(fits);
+
+    nlohmann::ordered_json events = nlohmann::ordered_json::array();
+    std::size_t unreadable = 0;
+    for (const QueuedEvent& event : batch) {
+        auto parsed = nlohmann::ordered_json::parse(event.body, nullptr, false);
+        if (parsed.is_discarded())
+            ++unreadable;  // damaged in the queue: it goes with its batch
+        else
+            events.push_back(std::move(parsed));
+    }
+    if (unreadable)
+        PostError("Analytics: " + std::to_string(unreadable) + " queued events are not JSON, dropped them");
+    const nlohmann::ordered_json message = {
+        {"user", options_.userId}, {"sent_at", NowMs()}, {"events", std::move(events)}};
+
+    const HttpResult result = link_->collector.Post(wire::kEventsPath, Dump(message));
+    const std::string count = std::to_string(batch.size());
+    if (result.Success() || result.Refused()) {
+        *queued_ -= link_->queue->Remove(batch.front().seq, batch.back().seq);
+        failures_ = 0;
+        if (result.Refused()) {
+            PostError("Analytics: the collector refused a batch of " + count + " events (" +
+                      result.Describe() + "), dropped it");
+        }
+        return {more ? Worker::Clock::duration::zero() : later, true};
+    }
+    ++failures_;
+    const double wait =
+        std::min(options_.retryMax, options_.retryInitial * std::pow(2.0, std::min(failures_ - 1, 30)));
+    PostError("Analytics: upload of " + count + " events failed (" + result.Describe() + "), next try in " +
+              SecondsText(wait) + " s");
+    return {Seconds(wait)};
 }
 
 }  // namespace rh::sdk

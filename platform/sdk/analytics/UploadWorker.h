@@ -4,18 +4,15 @@
 // back through the host's Delivery (on the main thread); log lines through the host's Post.
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
-#include <deque>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <string>
-#include <thread>
 
 #include "platform/engine/SdkHost.h"
+#include "platform/engine/Worker.h"
 
 namespace rh::sdk {
 
@@ -63,22 +60,34 @@ private:
         std::string sessionId;
         OnAnswer onAnswer;
     };
+    struct Link;  // the collector's address and the event queue, used on the worker's thread only
 
-    void Run();
+    // On the worker's thread:
+    void Handle(Request& request);
+    void Initialize(Request& request);
+    void FetchConfig(Request& request);
+    // One batch, then the next one booked; a step of an older chain of uploads ends there.
+    void UploadStep(long long chain);
+    void FlushQueue();
+    // Sends the oldest events; returns how long to wait before the next batch, and whether the batch
+    // left the queue.
+    struct Outcome {
+        Worker::Clock::duration wait{};
+        bool removed = false;
+    };
+    Outcome UploadBatch();
+    void PostError(std::string line);
+    static void Reply(Request& request, Answer answer);
     void Submit(Request request);
 
     SdkHost& host_;
     const Options options_;
     std::shared_ptr<std::atomic<std::int64_t>> queued_;
-
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    std::deque<Request> requests_;
-    bool stopping_ = false;
-    std::uint64_t flushWanted_ = 0;  // Flush calls so far
-    std::uint64_t flushDone_ = 0;    // the last of them the worker has finished
-    std::condition_variable flushed_;
-    std::thread thread_;
+    std::unique_ptr<Link> link_;
+    bool up_ = false;   // an initialization succeeded: uploads run
+    int failures_ = 0;  // uploads failed in a row, for the back-off
+    long long uploadChain_ = 0;
+    Worker worker_;  // last: it stops before the state its jobs use goes
 };
 
 }  // namespace rh::sdk

@@ -9,12 +9,7 @@ AnswerScheduler::AnswerScheduler(SdkHost& host) : host_(host), alive_(std::make_
 
 AnswerScheduler::~AnswerScheduler() {
     alive_.reset();
-    {
-        std::lock_guard lock(mutex_);
-        stopping_ = true;
-    }
-    wake_.notify_all();
-    if (timer_.joinable()) timer_.join();
+    timer_.Stop();  // each answer still waiting is handed over as a no-op
 }
 
 int AnswerScheduler::FramesFor(double seconds) {
@@ -38,40 +33,10 @@ void AnswerScheduler::After(double seconds, std::function<void()> fn) {
         delivery->Deliver(std::move(guarded));
         return;
     }
-    const auto due =
-        std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                                               std::chrono::duration<double>(seconds));
-    {
-        std::lock_guard lock(mutex_);
-        timed_.push_back({due, std::move(delivery), std::move(guarded)});
-        if (!timer_.joinable()) timer_ = std::thread([this] { TimerLoop(); });
-    }
-    wake_.notify_all();
-}
-
-void AnswerScheduler::TimerLoop() {
-    std::unique_lock lock(mutex_);
-    while (!stopping_) {
-        if (timed_.empty()) {
-            wake_.wait(lock);
-            continue;
-        }
-        auto earliest = std::min_element(timed_.begin(), timed_.end(),
-                                         [](const Timed& a, const Timed& b) { return a.due < b.due; });
-        if (std::chrono::steady_clock::now() < earliest->due) {
-            // A copy: the wait reads its deadline again on waking, after After() may have moved the list.
-            const auto due = earliest->due;
-            wake_.wait_until(lock, due);
-            continue;
-        }
-        Timed due = std::move(*earliest);
-        timed_.erase(earliest);
-        lock.unlock();
-        due.delivery->Deliver(std::move(due.fn));
-        lock.lock();
-    }
-    for (auto& t : timed_) t.delivery->Deliver([] {});
-    timed_.clear();
+    timer_.After(
+        std::chrono::duration<double>(seconds),
+        [delivery, guarded = std::move(guarded)] { delivery->Deliver(guarded); },
+        [delivery] { delivery->Deliver([] {}); });
 }
 
 }  // namespace rh::sdk

@@ -1,15 +1,11 @@
 #pragma once
 // Answers that a stand-in SDK sends back later: after a latency in real time, always on the main thread,
 // at a frame the headless runner can count on, and never after the stand-in that booked them is gone.
-#include <chrono>
-#include <condition_variable>
 #include <functional>
 #include <memory>
-#include <mutex>
-#include <thread>
-#include <vector>
 
 #include "platform/engine/SdkHost.h"
+#include "platform/engine/Worker.h"
 
 namespace rh::sdk {
 
@@ -37,20 +33,9 @@ public:
     static int FramesFor(double seconds);
 
 private:
-    struct Timed {
-        std::chrono::steady_clock::time_point due;
-        std::shared_ptr<Delivery> delivery;
-        std::function<void()> fn;
-    };
-    void TimerLoop();
-
     SdkHost& host_;
     std::shared_ptr<char> alive_;
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    std::vector<Timed> timed_;
-    bool stopping_ = false;
-    std::thread timer_;
+    Worker timer_;  // in the window: hands each answer over once its time has passed
 };
 
 }  // namespace rh::sdk

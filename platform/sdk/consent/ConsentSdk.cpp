@@ -224,87 +224,101 @@ bool ConsentSdk::Core::Answer(ConsentChoice choice) {
 }
 
 bool ConsentSdk::Core::Command(const std::vector<std::string>& args, std::string& error) {
-    const auto word = [&](std::size_t i) { return i < args.size() ? args[i] : std::string(); };
-    const std::string verb = word(0);
-    if (verb == "status" && args.size() == 2) {
-        if (args[1] == "auto") {
-            forced.reset();
-            return true;
-        }
-        if (auto s = ParseStatus(args[1])) {
-            forced = *s;
-            SetStatus(*s);
-            K(std::string("consent status ") + ConsentStatusName(*s));
-            return true;
-        }
-        error = "consent status: expected unknown, required, not-required, obtained or auto, got '" +
-                args[1] + "'";
-        return false;
-    }
-    if (verb == "form" && args.size() == 2 && (args[1] == "available" || args[1] == "unavailable")) {
-        formOffered = args[1] == "available";
-        return true;
-    }
-    if (verb == "error" && args.size() >= 2) {
-        std::optional<FormError>* target = args[1] == "update" ? &updateError
-                                           : args[1] == "load" ? &loadError
-                                           : args[1] == "show" ? &showError
-                                                               : nullptr;
-        if (!target) {
-            error = "consent error: expected update, load or show, got '" + args[1] + "'";
+    const auto answer = [this](ConsentChoice choice) {
+        return [this, choice](const std::vector<std::string>& w, std::string& error) {
+            if (Answer(choice)) return true;
+            error = "consent " + w[0] + ": no consent form is on screen";
             return false;
-        }
-        if (word(2) == "off" && args.size() == 3) {
-            target->reset();
-            return true;
-        }
-        FormError e{FormErrorCode::Internal, "Internal error."};
-        if (args.size() >= 3) {
-            auto code = ParseInt(args[2]);
-            if (!code) {
-                error = "consent error: expected an error code or off, got '" + args[2] + "'";
+        };
+    };
+    // A verb that takes one of two words: the first sets the switch, the second clears it.
+    const auto either = [](const char* verb, const char* on, const char* off, bool& target) {
+        return [verb, on, off, &target](const std::vector<std::string>& w, std::string& error) {
+            if (w[1] != on && w[1] != off) {
+                error = std::string("consent ") + verb + ": expected " + on + " or " + off + ", got '" +
+                        w[1] + "'";
                 return false;
             }
-            e.errorCode = *code;
-            if (args.size() >= 4) e.message = JoinWords(args, 3);
-        }
-        *target = e;
-        return true;
-    }
-    if (verb == "region" && args.size() == 2 && (args[1] == "eea" || args[1] == "other")) {
-        inEea = args[1] == "eea";
-        return true;
-    }
-    if (verb == "latency" && args.size() == 2) {
-        if (auto s = ParseSeconds(args[1])) {
-            latency = *s;
+            target = w[1] == on;
             return true;
-        }
-        error = "consent latency: expected " + SecondsRange() + ", got '" + args[1] + "'";
-        return false;
-    }
-    if (verb == "testdevice" && args.size() == 2) {
-        if (!IsHashedId(args[1])) {
-            error = "consent testdevice: expected 32 upper-case hexadecimal digits, got '" + args[1] + "'";
-            return false;
-        }
-        testDevice = args[1];
-        return true;
-    }
-    if ((verb == "accept" || verb == "decline" || verb == "dismiss") && args.size() == 1) {
-        const auto choice = verb == "accept"    ? ConsentChoice::Consent
-                            : verb == "decline" ? ConsentChoice::Decline
-                                                : ConsentChoice::Dismiss;
-        if (Answer(choice)) return true;
-        error = "consent " + verb + ": no consent form is on screen";
-        return false;
-    }
-    if (verb == "reset" && args.size() == 1) {
-        Reset();
-        return true;
-    }
-    error = "consent: unknown command '" + JoinWords(args, 0) + "'";
-    return false;
+        };
+    };
+    const std::vector<VerbCommand> table = {
+        {"status", "unknown|required|not-required|obtained|auto", 1, 1,
+         [this](const std::vector<std::string>& w, std::string& error) {
+             if (w[1] == "auto") {
+                 forced.reset();
+                 return true;
+             }
+             const auto s = ParseStatus(w[1]);
+             if (!s) {
+                 error = "consent status: expected unknown, required, not-required, obtained or auto, got '" +
+                         w[1] + "'";
+                 return false;
+             }
+             forced = *s;
+             SetStatus(*s);
+             K(std::string("consent status ") + ConsentStatusName(*s));
+             return true;
+         }},
+        {"form", "available|unavailable", 1, 1, either("form", "available", "unavailable", formOffered)},
+        {"error", "update|load|show [CODE [MESSAGE...]] | update|load|show off", 1, kAnyWords,
+         [this](const std::vector<std::string>& w, std::string& error) {
+             std::optional<FormError>* target = w[1] == "update" ? &updateError
+                                                : w[1] == "load" ? &loadError
+                                                : w[1] == "show" ? &showError
+                                                                 : nullptr;
+             if (!target) {
+                 error = "consent error: expected update, load or show, got '" + w[1] + "'";
+                 return false;
+             }
+             if (w.size() == 3 && w[2] == "off") {
+                 target->reset();
+                 return true;
+             }
+             FormError e{FormErrorCode::Internal, "Internal error."};
+             if (w.size() >= 3) {
+                 const auto code = ParseInt(w[2]);
+                 if (!code) {
+                     error = "consent error: expected an error code or off, got '" + w[2] + "'";
+                     return false;
+                 }
+                 e.errorCode = *code;
+                 if (w.size() >= 4) e.message = JoinWords(w, 3);
+             }
+             *target = e;
+             return true;
+         }},
+        {"region", "eea|other", 1, 1, either("region", "eea", "other", inEea)},
+        {"latency", "SECONDS", 1, 1,
+         [this](const std::vector<std::string>& w, std::string& error) {
+             const auto s = ParseSeconds(w[1]);
+             if (!s) {
+                 error = "consent latency: expected " + SecondsRange() + ", got '" + w[1] + "'";
+                 return false;
+             }
+             latency = *s;
+             return true;
+         }},
+        {"testdevice", "HASHED-ID", 1, 1,
+         [this](const std::vector<std::string>& w, std::string& error) {
+             if (!IsHashedId(w[1])) {
+                 error = "consent testdevice: expected 32 upper-case hexadecimal digits, got '" + w[1] + "'";
+                 return false;
+             }
+             testDevice = w[1];
+             return true;
+         }},
+        {"accept", "", 0, 0, answer(ConsentChoice::Consent)},
+        {"decline", "", 0, 0, answer(ConsentChoice::Decline)},
+        {"dismiss", "", 0, 0, answer(ConsentChoice::Dismiss)},
+        {"reset", "", 0, 0,
+         [this](const std::vector<std::string>&, std::string&) {
+             Reset();
+             return true;
+         }},
+    };
+    return RunVerb("consent", table, args, error);
 }
 
 ConsentSdk::ConsentSdk(SdkHost& host) : core_(std::make_shared<Core>(host)) {

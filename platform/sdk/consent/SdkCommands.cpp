@@ -21,6 +21,24 @@ void ApplySettingsFile(SdkHost& host, const std::string& fileName, const Command
     }
 }
 
+bool RunVerb(const std::string& name, const std::vector<VerbCommand>& table,
+             const std::vector<std::string>& args, std::string& error) {
+    const std::string verb = args.empty() ? std::string() : args[0];
+    for (const VerbCommand& c : table) {
+        if (verb != c.verb) continue;
+        const std::size_t after = args.size() - 1;
+        if (after < c.least || after > c.most) {
+            error = name + " " + verb + ": usage: " + name + " " + verb + (*c.args ? " " : "") + c.args;
+            return false;
+        }
+        return c.run(args, error);
+    }
+    std::string verbs;
+    for (const VerbCommand& c : table) verbs += (verbs.empty() ? "" : ", ") + std::string(c.verb);
+    error = name + ": unknown command '" + JoinWords(args, 0) + "' (" + verbs + ")";
+    return false;
+}
+
 std::vector<std::string> SplitWords(std::string_view line) {
     std::vector<std::string> words;
     std::size_t at = 0;

@@ -1,5 +1,5 @@
-// The game in a browser page: the same game, driver and desktop client as the native build, compiled to
-// WebAssembly. The page (shell.html) turns its address into the arguments below:
+// The browser's main(), built by platform/web: the game in a page, the same game, driver and desktop
+// client as the native build, compiled to WebAssembly. The page (shell.html) turns its address into the arguments below:
 //   ?headless=1&script=demo    plays the built-in first run on the simulated clock and hands the page the
 //                              transcript (window.railhop.transcript), byte for byte the native one
 //   ?headless=1&script=NAME    the same with content/scripts/NAME.script (or the web tests' NAME)
@@ -111,6 +111,9 @@ void PageFrame(void* arg) {
     auto& page = *static_cast<Page*>(arg);
     const bool open = page.client->Frame();
     page.sync.AfterFrame();
+    // What the frame cost, for the page's benchmark: the game, physics and drawing, without waiting.
+    EM_ASM({ var r = window.railhop; r.frames = (r.frames || 0) + 1; r.frameMs = $0; r.workMs = (r.workMs || 0) + $0; },
+           page.client->LastFrame().total);
     if (page.firstFrame) {
         page.firstFrame = false;
         EM_ASM({ if (window.railhopFirstFrame) window.railhopFirstFrame(); });
