@@ -24,6 +24,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         store->SetInt("fuzz-kept", 7);
         store->SetFloat("fuzz-kept-float", 0.25f);
         RH_FUZZ_CHECK(store->GetInt("fuzz-kept") == 7, "a set is seen at once");
+        // SQLite would drop a WAL beside an empty database without a word.
+        RH_FUZZ_CHECK(split > 0 || split == rest.size() || !errors.empty(),
+                      "an empty database beside a WAL is reported");
         if (!store->IsPersistent()) return 0;  // in memory, with an error line
     }
     const size_t firstErrors = errors.size();

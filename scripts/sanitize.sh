@@ -23,5 +23,10 @@ mesa=()
 for lib in /usr/lib/*/libGLX_mesa.so.0 /usr/lib/*/dri/swrast_dri.so; do [ -e "$lib" ] && mesa+=("$lib"); done
 export LD_PRELOAD="${mesa[*]:-}"
 cd "$build"
+# The window run plays its script against real-time waits ("wait 7.5" then no error lines), which the
+# sanitizers' slowdown on a two-core machine overruns; the plain suite plays it, and the window's own
+# tests run here. RAILHOP_SAN_WINDOW=1 plays it here as well.
+skip=()
+[ "${RAILHOP_SAN_WINDOW:-0}" = 1 ] || skip=(-E '^(desktop_window_xvfb|WindowScreenshots\..*)$')
 # The browser tests build and run the web target, which has no sanitizers: the main suite runs them.
-ctest --output-on-failure -j"$jobs" --timeout 900 -LE web "$@"
+ctest --output-on-failure -j"$jobs" --timeout 900 -LE web "${skip[@]}" "$@"

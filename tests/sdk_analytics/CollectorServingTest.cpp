@@ -211,6 +211,30 @@ TEST_F(Serving, IdleConnectionsMakeRoomAtTheCap) {
         << "the oldest idle one was closed";
 }
 
+// Bodies under way share a memory budget: past it a new one is answered 503 (kept and sent again by the
+// game) before it is read, and a body that finished frees its share.
+TEST_F(Serving, BodiesUnderWayShareAMemoryBudget) {
+    HttpServer::Options options;
+    options.maxBufferedBytes = 3u << 20;
+    CollectorServer server(service, options);
+    const int port = server.Start("127.0.0.1", 0);
+    ASSERT_GT(port, 0);
+    const std::string head =
+        "POST /v1/events HTTP/1.1\r\nContent-Length: 2000000\r\nConnection: close\r\n\r\n";
+    RawClient first(port);
+    first.Send(head + "{");
+    std::this_thread::sleep_for(100ms);
+    RawClient second(port);
+    second.Send(head + "{");
+    EXPECT_EQ(Status(second.Receive(2s)), "HTTP/1.1 503 Service Unavailable");
+
+    first.Send(std::string(1999999, ' '));  // the first body completes (a bad one: unsigned)
+    EXPECT_EQ(Status(first.Receive(2s)), "HTTP/1.1 401 Unauthorized");
+    RawClient third(port);
+    third.Send(head + "{");
+    EXPECT_TRUE(third.Receive(300ms).empty()) << "its body is awaited again";
+}
+
 // Kept-alive clients send request after request on one connection, pipelined or not.
 TEST_F(Serving, KeepsConnectionsAliveAndAnswersPipelinedRequestsInOrder) {
     CollectorServer server(service);

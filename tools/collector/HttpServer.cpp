@@ -180,6 +180,7 @@ HttpParse ParseHttpRequest(std::string_view buffer, const HttpLimits& limits, Ht
         error = ErrorAnswer(413, "the body is larger than the collector takes");
         return HttpParse::Error;
     }
+    request.contentLength = length;
     const std::size_t total = headEnd + 4 + length;
     if (buffer.size() < total) return HttpParse::NeedMore;
     request.body = std::string(buffer.substr(headEnd + 4, length));
@@ -228,6 +229,7 @@ struct HttpServer::Impl {
         std::size_t written = 0;
         bool closeAfterWrite = false;
         Clock::time_point deadline;
+        std::size_t reserved = 0;  // of the memory budget, for the body under way
     };
     struct Job {
         std::uint64_t id;
@@ -258,6 +260,7 @@ struct HttpServer::Impl {
     std::unordered_map<int, Connection> connections;  // by socket; only the loop touches it
     std::unordered_map<std::uint64_t, int> socketOf;
     std::uint64_t nextId = 1;
+    std::size_t buffered = 0;  // bodies under way, reserved by their Content-Length
 
     void Wake() {
         const std::uint64_t one = 1;
@@ -271,9 +274,29 @@ struct HttpServer::Impl {
         epoll_ctl(epollFd, EPOLL_CTL_MOD, c.fd, &ev);
     }
 
+    // Takes the body's share of the budget once its length is known; false when it does not fit.
+    bool Reserve(Connection& c, std::size_t length) {
+        if (c.reserved != 0 || length == 0) return true;
+        if (buffered + length > options.maxBufferedBytes) return false;
+        c.reserved = length;
+        buffered += length;
+        return true;
+    }
+
+    void Busy(Connection& c) {
+        c.in.clear();
+        StartWrite(c, SerializeHttpResponse(ErrorAnswer(503, "busy, send again later"), true), true);
+    }
+
+    void Unreserve(Connection& c) {
+        buffered -= c.reserved;
+        c.reserved = 0;
+    }
+
     void Close(int fd) {
         const auto found = connections.find(fd);
         if (found == connections.end()) return;
+        Unreserve(found->second);
         socketOf.erase(found->second.id);
         epoll_ctl(epollFd, EPOLL_CTL_DEL, fd, nullptr);
         ::close(fd);
@@ -357,13 +380,17 @@ struct HttpServer::Impl {
         std::size_t consumed = 0;
         switch (ParseHttpRequest(c.in, options.limits, request, consumed, error)) {
             case HttpParse::NeedMore:
+                if (!Reserve(c, request.contentLength)) return Busy(c);
                 return;
             case HttpParse::Error:
                 c.in.clear();
+                Unreserve(c);
                 return StartWrite(c, SerializeHttpResponse(error, true), true);
             case HttpParse::Complete:
+                if (!Reserve(c, request.contentLength)) return Busy(c);
                 break;
         }
+        // The body keeps its share until its answer goes out: requests waiting for a worker count too.
         c.in.erase(0, consumed);
         c.state = State::Handling;
         Watch(c, EPOLLRDHUP);
@@ -375,6 +402,7 @@ struct HttpServer::Impl {
     }
 
     void StartWrite(Connection& c, std::string bytes, bool close) {
+        Unreserve(c);
         c.state = State::Writing;
         c.out = std::move(bytes);
         c.written = 0;

@@ -5,7 +5,8 @@
 // - a request must arrive whole within the read time-out and an answer leave within the write time-out;
 //   a kept-alive connection may stay idle for the idle time-out; past any of them it is closed;
 // - at the connection cap the longest-idle connection makes room for a new one;
-// - a body is refused (413) from its Content-Length before any of it is read, and answers go out with
+// - a body is refused (413) from its Content-Length before any of it is read, bodies under way share a
+//   memory budget (503 past it), and answers go out with
 //   TCP_NODELAY, so kept-alive clients do not wait for delayed ACKs.
 // The parsing and answering are plain functions of bytes, usable without a socket.
 #include <chrono>
@@ -25,6 +26,7 @@ struct HttpRequest {
     std::vector<std::pair<std::string, std::string>> headers;  // names in lower case
     std::string body;
     bool keepAlive = true;
+    std::size_t contentLength = 0;  // known once the head is in, also while the body is still arriving
 
     // The value of a header (name in lower case), empty when absent.
     std::string_view Header(std::string_view lowerName) const;
@@ -63,6 +65,9 @@ public:
         std::chrono::milliseconds writeTimeout{10000};
         std::chrono::milliseconds idleTimeout{15000};
         HttpLimits limits;
+        // Bodies all connections may have under way at once; a request whose body would pass it is
+        // answered 503 (the game sends it again later), so many large bodies cannot exhaust memory.
+        std::size_t maxBufferedBytes = 256 * 1024 * 1024;
     };
 
     HttpServer(Handler handler, Options options);
