@@ -18,10 +18,11 @@ std::string Seconds(double s) {
 std::optional<std::string> AdPacing::HoldBack(const AdPacingValues& levers, FullScreenKind kind,
                                               double sessionSeconds, double installSeconds) const {
     if (levers.adGraceSeconds > 0.0 && installSeconds < levers.adGraceSeconds)
-        return "grace: " + Seconds(installSeconds) + " since the first launch of " + Seconds(levers.adGraceSeconds);
+        return "grace: " + Seconds(installSeconds) + " since the first launch of " +
+               Seconds(levers.adGraceSeconds);
     if (levers.adMaxPerSession >= 0 && ShownThisSession() >= levers.adMaxPerSession)
-        return "session cap: " + std::to_string(ShownThisSession()) + " of " + std::to_string(levers.adMaxPerSession) +
-               " shown";
+        return "session cap: " + std::to_string(ShownThisSession()) + " of " +
+               std::to_string(levers.adMaxPerSession) + " shown";
     if (shows_.empty()) return std::nullopt;
     const double since = sessionSeconds - shows_.back();
     if (since < levers.adMinGapSeconds)

@@ -17,8 +17,8 @@ class AdPacing {
 public:
     // Why a show of kind at sessionSeconds would break the levers, or nothing when it may go.
     // installSeconds is the time played since the first launch, this session included.
-    std::optional<std::string> HoldBack(const AdPacingValues& levers, FullScreenKind kind, double sessionSeconds,
-                                        double installSeconds) const;
+    std::optional<std::string> HoldBack(const AdPacingValues& levers, FullScreenKind kind,
+                                        double sessionSeconds, double installSeconds) const;
     // A full-screen ad went on screen (or to the fallback network) at sessionSeconds.
     void Shown(double sessionSeconds);
 

@@ -44,8 +44,8 @@ public:
                 error = "pacing: " + std::to_string(pacing.ShownThisSession()) + " full-screen ads shown";
                 return false;
             }
-            if (args.size() == 4 && args[0] == "expect" && args[1] == "within" && ReadNumber(args[2], window) &&
-                window > 0.0 && ReadNumber(args[3], n)) {
+            if (args.size() == 4 && args[0] == "expect" && args[1] == "within" &&
+                ReadNumber(args[2], window) && window > 0.0 && ReadNumber(args[3], n)) {
                 const int most = pacing.MostWithin(window);
                 if (most <= static_cast<int>(n)) return true;
                 error = "pacing: " + std::to_string(most) + " full-screen ads within " + args[2] + " s";

@@ -72,7 +72,8 @@ void TavroAdsNetwork::Awake() {
     }
     instance = this;
     sessionStart_ = rh::Time::realtimeSinceStartup();
-    if (rh::Engine::Get().hasStore()) playedBefore_ = std::max(0.0f, rh::PlayerPrefs::GetFloat(kPlayedSecondsKey));
+    if (rh::Engine::Get().hasStore())
+        playedBefore_ = std::max(0.0f, rh::PlayerPrefs::GetFloat(kPlayedSecondsKey));
     KeepBannerSlotsClear();
 }
 
@@ -269,7 +270,8 @@ void TavroAdsNetwork::RemoveBannerLeft() { RemoveBanner(bannerViewLeft); }
 
 bool TavroAdsNetwork::ShowInterstitial(std::string adLocation) {
     if (!PellowConnection::instance->returnInterstitial()) return false;
-    if (!PacingAllows(ads::FullScreenKind::Interstitial, "the interstitial \"" + adLocation + "\"")) return false;
+    if (!PacingAllows(ads::FullScreenKind::Interstitial, "the interstitial \"" + adLocation + "\""))
+        return false;
     bool shown = false;
     Guarded([&] {
         if (interstitial1 && interstitial1->CanShowAd()) {

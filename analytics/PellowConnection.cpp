@@ -71,8 +71,7 @@ std::optional<double> ParseAmount(const std::string& text, bool whole) {
     double value = 0.0;
     const char* end = text.data() + text.size();
     const auto [stop, error] = rh::FromChars(text.data(), end, value);
-    if (error != std::errc() || stop != end || !std::isfinite(value) || value < 0.0)
-        return std::nullopt;
+    if (error != std::errc() || stop != end || !std::isfinite(value) || value < 0.0) return std::nullopt;
     if (whole && value != std::floor(value)) return std::nullopt;
     return value;
 }

@@ -13,7 +13,8 @@ struct Game::Services {
 };
 
 Game::Game(Host& host) : host_(host), services_(std::make_unique<Services>()) {
-    services_->store = Store::Open(Store::FileIn(host.DataDir()), [&host](const std::string& e) { host.LogError(e); });
+    services_->store =
+        Store::Open(Store::FileIn(host.DataDir()), [&host](const std::string& e) { host.LogError(e); });
     host.engine().SetStore(services_->store);
     services_->set = std::make_unique<ServiceSet>(host);
 }
@@ -27,7 +28,8 @@ void Game::Start(const std::string& scene) {
     std::string first = scene;
     if (first.empty()) {
         first = FirstScene();
-        if (!std::filesystem::exists(host_.options().contentDir / "scenes" / (first + ".json"))) first = "Demo";
+        if (!std::filesystem::exists(host_.options().contentDir / "scenes" / (first + ".json")))
+            first = "Demo";
     }
     host_.engine().LoadSceneNow(first);
 }

@@ -130,8 +130,8 @@ PeerScene::PeerScene(Engine& engine, PeerSceneParams params) : params_(params) {
         const float r = std::sqrt(gx * gx + gz * gz);
         if (r > 17.5f && r < 22.5f) continue;
         ++placed;
-        GameObject* box = StaticBox(engine, "Box", {kMirror * gx, 0.5f, gz}, glm::vec3(1.0f), params_.boxMeshes,
-                                    {0.8f, 0.4f, 0.2f, 1.0f});
+        GameObject* box = StaticBox(engine, "Box", {kMirror * gx, 0.5f, gz}, glm::vec3(1.0f),
+                                    params_.boxMeshes, {0.8f, 0.4f, 0.2f, 1.0f});
         if (placed <= params_.moving) box->AddComponent<PeerMover>()->phase = placed * 0.1;
     }
     for (int i = 0; i < params_.areas; ++i) {

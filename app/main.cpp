@@ -25,10 +25,11 @@ struct Args {
 };
 
 void Usage() {
-    std::fprintf(stderr,
-                 "usage: railhop [--headless] [--data DIR] [--script FILE | --demo] [--seconds S]\n"
-                 "               [--scene NAME] [--content DIR] [--screenshot SECONDS FILE]... [--peer-scene]\n"
-                 "               [--locale NAME]\n");
+    std::fprintf(
+        stderr,
+        "usage: railhop [--headless] [--data DIR] [--script FILE | --demo] [--seconds S]\n"
+        "               [--scene NAME] [--content DIR] [--screenshot SECONDS FILE]... [--peer-scene]\n"
+        "               [--locale NAME]\n");
 }
 
 bool Parse(int argc, char** argv, Args& a) {
@@ -40,20 +41,32 @@ bool Parse(int argc, char** argv, Args& a) {
             return true;
         };
         std::string v;
-        if (s == "--headless") a.headless = true;
-        else if (s == "--demo") a.demo = true;
-        else if (s == "--peer-scene") a.peerScene = true;
-        else if (s == "--data") { if (!next(a.data)) return false; }
-        else if (s == "--script") { if (!next(a.script)) return false; }
-        else if (s == "--content") { if (!next(a.content)) return false; }
-        else if (s == "--scene") { if (!next(a.scene)) return false; }
-        else if (s == "--locale") { if (!next(a.locale)) return false; a.localeGiven = true; }
-        else if (s == "--seconds") { if (!next(v)) return false; a.seconds = std::atof(v.c_str()); }
-        else if (s == "--screenshot") {
+        if (s == "--headless")
+            a.headless = true;
+        else if (s == "--demo")
+            a.demo = true;
+        else if (s == "--peer-scene")
+            a.peerScene = true;
+        else if (s == "--data") {
+            if (!next(a.data)) return false;
+        } else if (s == "--script") {
+            if (!next(a.script)) return false;
+        } else if (s == "--content") {
+            if (!next(a.content)) return false;
+        } else if (s == "--scene") {
+            if (!next(a.scene)) return false;
+        } else if (s == "--locale") {
+            if (!next(a.locale)) return false;
+            a.localeGiven = true;
+        } else if (s == "--seconds") {
+            if (!next(v)) return false;
+            a.seconds = std::atof(v.c_str());
+        } else if (s == "--screenshot") {
             std::string t, f;
             if (!next(t) || !next(f)) return false;
             a.screenshots.push_back({std::atof(t.c_str()), f});
-        } else return false;
+        } else
+            return false;
     }
     return true;
 }
@@ -133,7 +146,8 @@ int main(int argc, char** argv) {
         ok = driver.Run(*in, name);
     } else {
         const double seconds = args.seconds > 0 ? args.seconds : 30.0;
-        for (long long i = 0; i < static_cast<long long>(seconds * 60) && !host.engine().quitRequested(); ++i) host.Tick();
+        for (long long i = 0; i < static_cast<long long>(seconds * 60) && !host.engine().quitRequested(); ++i)
+            host.Tick();
     }
     game.Stop();
     std::fwrite(transcript.data(), 1, transcript.size(), stdout);

@@ -20,6 +20,7 @@ void LevelTileStars::Update() {
         if (!open)
             image->color.a = 0.0f;
         else
-            image->color = i < stars ? glm::vec4(1.0f, 0.82f, 0.2f, 1.0f) : glm::vec4(0.06f, 0.12f, 0.2f, 0.35f);
+            image->color =
+                i < stars ? glm::vec4(1.0f, 0.82f, 0.2f, 1.0f) : glm::vec4(0.06f, 0.12f, 0.2f, 0.35f);
     }
 }

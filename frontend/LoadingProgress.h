@@ -11,8 +11,8 @@
 
 class LoadingProgress : public rh::Component {
 public:
-    float seconds = 6.0f;      // the wait the bar stands for
-    bool realTime = false;     // the wait counts real time (a reload under stopped time)
+    float seconds = 6.0f;         // the wait the bar stands for
+    bool realTime = false;        // the wait counts real time (a reload under stopped time)
     rh::Ref<rh::GameObject> bar;  // the fill: its right anchor moves from 0 to 1
     rh::Ref<rh::GameObject> tip;  // a Text
     std::vector<std::string> tips;

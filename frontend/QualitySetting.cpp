@@ -30,6 +30,6 @@ void QualitySetting::Update() {
         if (!buttons[i]) continue;
         if (auto* image = buttons[i]->GetComponent<rh::Image>())
             image->color = static_cast<int>(i) + 1 == current ? glm::vec4(1.0f, 0.79f, 0.16f, 1.0f)
-                                                             : glm::vec4(0.36f, 0.43f, 0.49f, 1.0f);
+                                                              : glm::vec4(0.36f, 0.43f, 0.49f, 1.0f);
     }
 }

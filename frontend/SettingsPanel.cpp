@@ -132,7 +132,9 @@ void Mark(const rh::Ref<rh::Image>& offMark, bool on) {
     if (offMark) offMark->SetEnabled(!on);
 }
 
-std::string Percent(float scale) { return std::to_string(static_cast<int>(std::lround(scale * 100.0f))) + "%"; }
+std::string Percent(float scale) {
+    return std::to_string(static_cast<int>(std::lround(scale * 100.0f))) + "%";
+}
 
 }  // namespace
 

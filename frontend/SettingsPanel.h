@@ -17,11 +17,11 @@ public:
     rh::Ref<rh::Image> btnSoundOff;
     rh::Ref<rh::Image> btnMusicOff;
     rh::Ref<rh::AudioSource> click;
-    rh::Ref<rh::Text> languageName;        // the current language, named in itself
-    rh::Ref<rh::Image> reducedMotionOff;   // off marks, as the switches above have
+    rh::Ref<rh::Text> languageName;       // the current language, named in itself
+    rh::Ref<rh::Image> reducedMotionOff;  // off marks, as the switches above have
     rh::Ref<rh::Image> highContrastOff;
     rh::Ref<rh::Image> sprintToggleOff;
-    rh::Ref<rh::Text> textSizeValue;       // "115%"
+    rh::Ref<rh::Text> textSizeValue;  // "115%"
     rh::Ref<rh::GameObject> accessPanel;
     rh::Ref<rh::GameObject> controlsPanel;
     rh::List<rh::Ref<rh::Text>> bindingTexts;  // one per remappable action, in PlayerSettings' order

@@ -6,7 +6,9 @@
 
 RH_REGISTER(DeviceHint);
 
-void DeviceHint::Bind(rh::Binder<DeviceHint>& b) { b.Field("keys", &DeviceHint::keys).Field("pad", &DeviceHint::pad); }
+void DeviceHint::Bind(rh::Binder<DeviceHint>& b) {
+    b.Field("keys", &DeviceHint::keys).Field("pad", &DeviceHint::pad);
+}
 
 void DeviceHint::Awake() {
     if (auto* text = GetComponent<rh::Text>()) touch_ = text->text;
@@ -18,6 +20,6 @@ void DeviceHint::Update() {
     const rh::InputDevice device = rh::Input::Device();
     const std::string& want = device == rh::InputDevice::Keyboard && !keys.empty() ? keys
                               : device == rh::InputDevice::Gamepad && !pad.empty() ? pad
-                                                                                    : touch_;
+                                                                                   : touch_;
     if (text->text != want) text->text = want;
 }

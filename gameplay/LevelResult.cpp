@@ -81,9 +81,11 @@ void LevelResult::PopStars(std::size_t panel) {
         float scale = 1.0f;
         if (earned) {
             const float k = std::clamp(local / 0.3f, 0.0f, 1.0f) - 1.0f;
-            scale = local <= 0.0f ? 0.0f : 1.0f + 2.70158f * k * k * k + 1.70158f * k * k;  // ease out, overshooting
+            scale = local <= 0.0f ? 0.0f
+                                  : 1.0f + 2.70158f * k * k * k + 1.70158f * k * k;  // ease out, overshooting
         }
         star.transform.SetLocalScale(glm::vec3(scale, scale, 1.0f));
-        if (image) image->color = earned ? glm::vec4(1.0f, 0.82f, 0.2f, 1.0f) : glm::vec4(1.0f, 1.0f, 1.0f, 0.22f);
+        if (image)
+            image->color = earned ? glm::vec4(1.0f, 0.82f, 0.2f, 1.0f) : glm::vec4(1.0f, 1.0f, 1.0f, 0.22f);
     }
 }

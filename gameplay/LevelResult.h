@@ -11,12 +11,12 @@
 
 class LevelResult : public rh::Component {
 public:
-    std::vector<rh::Ref<rh::GameObject>> panels;  // the completion panels this fills when one opens
+    std::vector<rh::Ref<rh::GameObject>> panels;      // the completion panels this fills when one opens
     std::vector<rh::Ref<rh::GameObject>> timeTexts;   // one per panel: "0:42"
     std::vector<rh::Ref<rh::GameObject>> livesTexts;  // one per panel: "3"
     std::vector<rh::Ref<rh::GameObject>> starRows;    // one per panel: three star images
     std::vector<rh::Ref<rh::GameObject>> bestTexts;   // one per panel: shown on a new best
-    float starInterval = 0.35f;  // real seconds between one star's pop and the next
+    float starInterval = 0.35f;                       // real seconds between one star's pop and the next
 
     double Elapsed() const { return elapsed_; }
     int Stars() const { return stars_; }

@@ -79,7 +79,8 @@ void TrollyContoller::JumpStartWayPoint() {
     // how to ride again once the rider is back.
     if (auto* offer = Trolley->GetComponent<PlayerTrigger>()) rh::Destroy(offer);
     if (HopButton) HopButton->SetActive(false);
-    if (GameContoller::Instance && GameContoller::Instance->TrolleySound) GameContoller::Instance->TrolleySound->Stop();
+    if (GameContoller::Instance && GameContoller::Instance->TrolleySound)
+        GameContoller::Instance->TrolleySound->Stop();
     if (GameContoller::Instance) GameContoller::Instance->TrolleyDerailed();
 }
 

@@ -349,11 +349,12 @@ private:
             const TutorialStep& t = l_.tutorial[k];
             if (t.teach == "button") continue;
             const bool stick = t.teach == "stick";
-            json watch = Component("ControlUsed", {{"control", t.teach},
-                                                   {"onUsed", json::array({json{{"target", Ref("TutorialDriver")},
-                                                                                {"component", "DemoLevelManager"},
-                                                                                {"op", "ShowNextBtn"},
-                                                                                {"arg", static_cast<int>(k)}}})}});
+            json watch =
+                Component("ControlUsed", {{"control", t.teach},
+                                          {"onUsed", json::array({json{{"target", Ref("TutorialDriver")},
+                                                                       {"component", "DemoLevelManager"},
+                                                                       {"op", "ShowNextBtn"},
+                                                                       {"arg", static_cast<int>(k)}}})}});
             // Drawn only: the presses go through to the stick and the camera beneath.
             json control{{"name", stick ? "MovementStick" : "CameraArea"}};
             control["components"] = {stick ? Rect({0.0f, 0.0f}, {300.0f, 300.0f}, {380.0f, 380.0f})

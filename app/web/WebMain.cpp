@@ -1,5 +1,6 @@
 // The browser's main(), built by platform/web: the game in a page, the same game, driver and desktop
-// client as the native build, compiled to WebAssembly. The page (shell.html) turns its address into the arguments below:
+// client as the native build, compiled to WebAssembly. The page (shell.html) turns its address into the
+// arguments below:
 //   ?headless=1&script=demo    plays the built-in first run on the simulated clock and hands the page the
 //                              transcript (window.railhop.transcript), byte for byte the native one
 //   ?headless=1&script=NAME    the same with content/scripts/NAME.script (or the web tests' NAME)
@@ -46,22 +47,31 @@ bool Parse(int argc, char** argv, Args& a, std::string& error) {
     for (int i = 1; i < argc; ++i) {
         const std::string s = argv[i];
         const bool hasValue = i + 1 < argc;
-        if (s == "--headless") a.headless = true;
-        else if (s == "--script" && hasValue) a.script = argv[++i];
-        else if (s == "--scene" && hasValue) a.scene = argv[++i];
+        if (s == "--headless")
+            a.headless = true;
+        else if (s == "--script" && hasValue)
+            a.script = argv[++i];
+        else if (s == "--scene" && hasValue)
+            a.scene = argv[++i];
         else {
             error = "unknown page argument " + s;
             return false;
         }
     }
-    if (!a.script.empty() && !SafeName(a.script)) error = "the script name \"" + a.script + "\" is not a plain name";
-    if (!a.scene.empty() && !SafeName(a.scene)) error = "the scene name \"" + a.scene + "\" is not a plain name";
+    if (!a.script.empty() && !SafeName(a.script))
+        error = "the script name \"" + a.script + "\" is not a plain name";
+    if (!a.scene.empty() && !SafeName(a.scene))
+        error = "the scene name \"" + a.scene + "\" is not a plain name";
     return error.empty();
 }
 
 void Report(const char* key, const std::string& text) {
-    EM_ASM({ window.railhop = window.railhop || {}; window.railhop[UTF8ToString($0)] = UTF8ToString($1); }, key,
-           text.c_str());
+    EM_ASM(
+        {
+            window.railhop = window.railhop || {};
+            window.railhop[UTF8ToString($0)] = UTF8ToString($1);
+        },
+        key, text.c_str());
 }
 
 // The headless runner in the page: the whole script runs at once on the simulated clock, as natively.
@@ -83,7 +93,8 @@ int RunHeadless(rh::Host::Options opt, const Args& args) {
     if (!args.script.empty()) {
         // The game's own scripts, then the web tests' checks that the page carries beside them.
         auto file = opt.contentDir / "scripts" / (args.script + ".script");
-        if (!std::filesystem::exists(file)) file = std::filesystem::path("/checks") / (args.script + ".script");
+        if (!std::filesystem::exists(file))
+            file = std::filesystem::path("/checks") / (args.script + ".script");
         std::ifstream in(file);
         if (!in) {
             Report("error", "cannot read " + file.string());
@@ -112,17 +123,27 @@ void PageFrame(void* arg) {
     const bool open = page.client->Frame();
     page.sync.AfterFrame();
     // What the frame cost, for the page's benchmark: the game, physics and drawing, without waiting.
-    EM_ASM({ var r = window.railhop; r.frames = (r.frames || 0) + 1; r.frameMs = $0; r.workMs = (r.workMs || 0) + $0; },
-           page.client->LastFrame().total);
+    EM_ASM(
+        {
+            var r = window.railhop;
+            r.frames = (r.frames || 0) + 1;
+            r.frameMs = $0;
+            r.workMs = (r.workMs || 0) + $0;
+        },
+        page.client->LastFrame().total);
     if (page.firstFrame) {
         page.firstFrame = false;
-        EM_ASM({ if (window.railhopFirstFrame) window.railhopFirstFrame(); });
+        EM_ASM({
+            if (window.railhopFirstFrame) window.railhopFirstFrame();
+        });
     }
     if (!open || page.host->engine().quitRequested()) {
         page.game->Stop();
         page.sync.Flush();
         emscripten_cancel_main_loop();
-        EM_ASM({ if (window.railhopQuit) window.railhopQuit(); });
+        EM_ASM({
+            if (window.railhopQuit) window.railhopQuit();
+        });
     }
 }
 

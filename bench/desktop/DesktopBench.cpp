@@ -21,14 +21,14 @@
 
 #include "app/Game.h"
 #include "levels/LevelBot.h"
-#include "platform/desktop/Quality.h"
-#include "platform/engine/PlayerPrefs.h"
-#include "platform/engine/Rendering.h"
 #include "platform/desktop/Client.h"
+#include "platform/desktop/Quality.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Host.h"
 #include "platform/engine/Input.h"
+#include "platform/engine/PlayerPrefs.h"
 #include "platform/engine/Registry.h"
+#include "platform/engine/Rendering.h"
 
 namespace {
 
@@ -337,7 +337,13 @@ void BM_PlayBusiestLevel(benchmark::State& state) {
     std::error_code ec;
     std::filesystem::remove_all(run->dir, ec);
 }
-BENCHMARK(BM_PlayBusiestLevel)->Arg(2)->Arg(3)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(5.0);
+BENCHMARK(BM_PlayBusiestLevel)
+    ->Arg(2)
+    ->Arg(3)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(5.0);
 
 void BM_PlayGeneratedLevel(benchmark::State& state) {
     std::string error;

@@ -51,20 +51,22 @@ std::string BigScene() {
         return comps;
     };
     for (int g = 0; g < 20; ++g) {
-        nlohmann::json group = {{"name", "Group" + std::to_string(g)}, {"id", "o" + std::to_string(n)},
-                                {"components", components(n, false)}, {"children", nlohmann::json::array()}};
+        nlohmann::json group = {{"name", "Group" + std::to_string(g)},
+                                {"id", "o" + std::to_string(n)},
+                                {"components", components(n, false)},
+                                {"children", nlohmann::json::array()}};
         ++n;
         for (int i = 0; i < 99; ++i, ++n)
-            group["children"].push_back({{"name", "Obj"}, {"id", "o" + std::to_string(n)},
-                                         {"position", {i * 1.5, 0, g * 2.0}}, {"components", components(n, true)}});
+            group["children"].push_back({{"name", "Obj"},
+                                         {"id", "o" + std::to_string(n)},
+                                         {"position", {i * 1.5, 0, g * 2.0}},
+                                         {"components", components(n, true)}});
         objects.push_back(group);
     }
     return nlohmann::json{{"objects", objects}}.dump();
 }
 
-void WriteScene() {
-    std::ofstream(SceneDir() / "Big.json") << BigScene();
-}
+void WriteScene() { std::ofstream(SceneDir() / "Big.json") << BigScene(); }
 
 rh::Engine::Settings Settings() {
     rh::Engine::Settings s;
@@ -97,7 +99,6 @@ void BM_LoadSceneFileOf2000Objects(benchmark::State& state) {
 BENCHMARK(BM_LoadSceneFileOf2000Objects)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
 
 namespace {
 void BM_ParseSceneFileOnly(benchmark::State& state) {

@@ -25,7 +25,8 @@ struct Level {
         // A floor of 20 x 15 tiles, each its own static box, as a level builder lays them.
         for (int x = 0; x < 20; ++x)
             for (int z = 0; z < 15; ++z) Box("Tile", {x * 2.0f, -0.5f, z * 2.0f}, {2, 1, 2}, false);
-        for (int i = 0; i < 30; ++i) Box("Zone", {(i % 10) * 4.0f, 1.0f, (i / 10) * 10.0f + 2.0f}, {1.5f, 2, 1.5f}, true);
+        for (int i = 0; i < 30; ++i)
+            Box("Zone", {(i % 10) * 4.0f, 1.0f, (i / 10) * 10.0f + 2.0f}, {1.5f, 2, 1.5f}, true);
         for (int i = 0; i < 5; ++i) {
             GameObject* p = Box("Platform", {6.0f + i * 7.0f, 3.0f, 26.0f}, {3, 0.5f, 3}, false);
             p->AddComponent<Rigidbody>()->isKinematic = true;

@@ -26,12 +26,14 @@ void EffectDirector::Burst(glm::vec3 at, int count, const Look& look, float spre
     for (int i = 0; i < count; ++i) {
         const float a = Random() * kTau;
         const float up = look.up * (0.5f + 0.5f * Random());
-        const glm::vec3 dir = glm::normalize(glm::vec3(std::cos(a) * (1.0f - up), up, std::sin(a) * (1.0f - up)) + 1e-4f);
+        const glm::vec3 dir =
+            glm::normalize(glm::vec3(std::cos(a) * (1.0f - up), up, std::sin(a) * (1.0f - up)) + 1e-4f);
         const glm::vec3 offset(std::cos(a) * spread * Random(), 0.0f, std::sin(a) * spread * Random());
         const float tint = 0.85f + 0.3f * Random();
-        particles_.push_back({at + offset, dir * look.speed * (0.5f + Random()), 0.0f,
-                              look.life * (0.7f + 0.6f * Random()), look.size * (0.7f + 0.6f * Random()), look.gravity,
-                              glm::vec4(glm::min(glm::vec3(look.color) * tint, glm::vec3(1.0f)), look.color.a)});
+        particles_.push_back(
+            {at + offset, dir * look.speed * (0.5f + Random()), 0.0f, look.life * (0.7f + 0.6f * Random()),
+             look.size * (0.7f + 0.6f * Random()), look.gravity,
+             glm::vec4(glm::min(glm::vec3(look.color) * tint, glm::vec3(1.0f)), look.color.a)});
     }
 }
 
@@ -78,7 +80,8 @@ void EffectDirector::Update(RenderFrame& frame, double now) {
         if (hadRider_ && glm::length(centre - riderAt_) > kTeleport) {
             Burst(centre, 26, poof, 0.4f);  // back after a fall
         } else if (hadRider_) {
-            if (s.state == RiderState::Land && riderState_ != RiderState::Land) Burst(feet, 14, landing, 0.25f);
+            if (s.state == RiderState::Land && riderState_ != RiderState::Land)
+                Burst(feet, 14, landing, 0.25f);
             // A puff at each footfall: twice a stride.
             const bool running = s.state == RiderState::Run || s.state == RiderState::Sprint;
             if (running && std::floor(s.phase * 2.0f) != std::floor(riderPhase_ * 2.0f))

@@ -40,7 +40,10 @@ void EffectPass::Draw(const RenderFrame& frame, const SceneUniforms& scene, Rend
     for (const auto& trail : frame.trails) AppendTrail(trail, scene.cameraPos, vertices_);
     const glm::mat3 axes = glm::mat3_cast(glm::normalize(frame.camera.rotation));
     // At a lower quality only a share of the particles is drawn, spread evenly over each effect.
-    const std::size_t every = particleShare_ >= 1.0f ? 1 : static_cast<std::size_t>(std::lround(1.0f / std::max(particleShare_, 0.05f)));
+    const std::size_t every =
+        particleShare_ >= 1.0f
+            ? 1
+            : static_cast<std::size_t>(std::lround(1.0f / std::max(particleShare_, 0.05f)));
     for (std::size_t i = 0; i < frame.particles.size(); i += every)
         AppendParticle(frame.particles[i], axes[0], axes[1], vertices_);
     counters.effectVertices = static_cast<int>(vertices_.size());

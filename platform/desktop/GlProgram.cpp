@@ -24,9 +24,10 @@ std::string ForThisGl(const char* source) {
 #if RH_GLES
     constexpr std::string_view kCore = "#version 330 core";
     if (text.compare(0, kCore.size(), kCore) == 0)
-        text.replace(0, kCore.size(),
-                     "#version 300 es\nprecision highp float;\nprecision highp int;\nprecision highp sampler2D;\n"
-                     "precision highp sampler2DArray;\nprecision highp sampler2DShadow;");
+        text.replace(
+            0, kCore.size(),
+            "#version 300 es\nprecision highp float;\nprecision highp int;\nprecision highp sampler2D;\n"
+            "precision highp sampler2DArray;\nprecision highp sampler2DShadow;");
 #endif
     return text;
 }

@@ -1,8 +1,8 @@
 #pragma once
 // A linked GL shader program (internal to the renderer; callers never see GL).
-#include "platform/desktop/Gl.h"
-
 #include <string>
+
+#include "platform/desktop/Gl.h"
 
 namespace rh::desktop {
 

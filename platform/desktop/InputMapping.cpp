@@ -112,7 +112,8 @@ std::string GameKeyForSdlKey(std::string_view sdlKeyName, const Bindings& bindin
 }
 
 std::string GameKeyForControllerButton(std::string_view sdlButtonName, const Bindings& bindings) {
-    return WithBindings(bindings.buttons, sdlButtonName, GameKeyForControllerButton(sdlButtonName), MainButton);
+    return WithBindings(bindings.buttons, sdlButtonName, GameKeyForControllerButton(sdlButtonName),
+                        MainButton);
 }
 
 float StickAxisValue(int raw, float deadZone) {

@@ -5,8 +5,8 @@
 
 #include "platform/desktop/BlobShadows.h"
 #include "platform/desktop/RiderRig.h"
-#include "platform/desktop/SurfaceTextures.h"
 #include "platform/desktop/Shaders.h"
+#include "platform/desktop/SurfaceTextures.h"
 
 namespace rh::desktop {
 namespace {
@@ -46,10 +46,12 @@ bool MeshPass::Init(std::string& error) {
     glGenTextures(1, &surfaces_);
     glBindTexture(GL_TEXTURE_2D_ARRAY, surfaces_);
     const int size = kSurfaceTextureSize;
-    glTexImage3D(GL_TEXTURE_2D_ARRAY, 0, GL_RGBA8, size, size, kSurfaceCount, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexImage3D(GL_TEXTURE_2D_ARRAY, 0, GL_RGBA8, size, size, kSurfaceCount, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 nullptr);
     for (int i = 0; i < kSurfaceCount; ++i) {
         const std::vector<std::uint8_t> pixels = GenerateSurface(static_cast<Surface>(i), size, 1);
-        glTexSubImage3D(GL_TEXTURE_2D_ARRAY, 0, 0, 0, i, size, size, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        glTexSubImage3D(GL_TEXTURE_2D_ARRAY, 0, 0, 0, i, size, size, 1, GL_RGBA, GL_UNSIGNED_BYTE,
+                        pixels.data());
     }
     glGenerateMipmap(GL_TEXTURE_2D_ARRAY);
     glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
@@ -168,8 +170,10 @@ void MeshPass::Prepare(const std::vector<MeshDraw>& meshes, const SceneUniforms&
         if ((m.kind == MeshKind::Character && m.posed) || m.kind == MeshKind::Trolley) {
             // Figures come apart into their moving parts; a part reaches no further than its figure's box.
             parts_.clear();
-            if (m.kind == MeshKind::Trolley) AppendTrolley(m, parts_);
-            else AppendRider(m, parts_);
+            if (m.kind == MeshKind::Trolley)
+                AppendTrolley(m, parts_);
+            else
+                AppendRider(m, parts_);
             // Moving parts go untextured, or the texture would swim over them; the cart's body keeps its own.
             for (const MeshDraw& part : parts_) add(part, part.kind == MeshKind::Trolley);
         } else {
@@ -185,7 +189,8 @@ void MeshPass::Prepare(const std::vector<MeshDraw>& meshes, const SceneUniforms&
         Upload(k.seeThrough);
     }
 
-    const std::vector<BlobShadow> shadows = blobShadows_ ? FindBlobShadows(meshes) : std::vector<BlobShadow>{};
+    const std::vector<BlobShadow> shadows =
+        blobShadows_ ? FindBlobShadows(meshes) : std::vector<BlobShadow>{};
     shadowCount_ = static_cast<GLsizei>(shadows.size());
     counters.blobShadows = shadowCount_;
     if (shadowCount_ > 0) {

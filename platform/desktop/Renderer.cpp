@@ -140,8 +140,8 @@ struct Renderer::Impl {
         shadowSize = size;
         if (shadowTexture == 0) glGenTextures(1, &shadowTexture);
         glBindTexture(GL_TEXTURE_2D, shadowTexture);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT,
-                     nullptr);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT,
+                     GL_UNSIGNED_INT, nullptr);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -167,8 +167,9 @@ struct Renderer::Impl {
         const float texel = 2.0f * kShadowReach / static_cast<float>(size);
         focus.x = std::floor(focus.x / texel) * texel;
         focus.y = std::floor(focus.y / texel) * texel;
-        const glm::mat4 proj = glm::ortho(focus.x - kShadowReach, focus.x + kShadowReach, focus.y - kShadowReach,
-                                          focus.y + kShadowReach, -focus.z - kShadowDepth, -focus.z + kShadowDepth);
+        const glm::mat4 proj =
+            glm::ortho(focus.x - kShadowReach, focus.x + kShadowReach, focus.y - kShadowReach,
+                       focus.y + kShadowReach, -focus.z - kShadowDepth, -focus.z + kShadowDepth);
         return proj * view;
     }
 
@@ -271,7 +272,8 @@ std::unique_ptr<Renderer> Renderer::Create(const RendererSettings& settings, std
         return nullptr;
     }
     if (!impl->fade.Build("fade", shaders::kFullscreenVertex, shaders::kFadeFragment, error)) return nullptr;
-    if (!impl->upscale.Build("upscale", shaders::kFullscreenVertex, shaders::kUpscaleFragment, error)) return nullptr;
+    if (!impl->upscale.Build("upscale", shaders::kFullscreenVertex, shaders::kUpscaleFragment, error))
+        return nullptr;
     if (!impl->meshes.Init(error) || !impl->effects.Init(error)) return nullptr;
     if (!impl->ui.Init(settings.fontFile, settings.fallbackFontFile, error)) return nullptr;
     glGenVertexArrays(1, &impl->emptyVao);
@@ -341,7 +343,8 @@ void Renderer::Draw(const RenderFrame& frame, int viewportWidth, int viewportHei
             glDisable(GL_POLYGON_OFFSET_FILL);
             r.Pass(st.shadowMs);
             // From clip space (-1..1) to the map's texture space and depth (0..1).
-            const glm::mat4 bias = glm::translate(glm::mat4(1), glm::vec3(0.5f)) * glm::scale(glm::mat4(1), glm::vec3(0.5f));
+            const glm::mat4 bias =
+                glm::translate(glm::mat4(1), glm::vec3(0.5f)) * glm::scale(glm::mat4(1), glm::vec3(0.5f));
             scene.shadowMatrix = bias * light;
             scene.shadowMap = r.shadowTexture;
             scene.shadowTaps = q.shadowTaps;
@@ -351,7 +354,8 @@ void Renderer::Draw(const RenderFrame& frame, int viewportWidth, int viewportHei
     r.RenderSky(frame, viewProj, sceneW, sceneH, q.skyDivisor, counters);
     r.Pass(st.skyMs);
 
-    const GLuint target = frame.has3D ? r.SceneTarget(sceneW, sceneH, q.msaaSamples, viewportWidth, viewportHeight) : 0;
+    const GLuint target =
+        frame.has3D ? r.SceneTarget(sceneW, sceneH, q.msaaSamples, viewportWidth, viewportHeight) : 0;
     glBindFramebuffer(GL_FRAMEBUFFER, target);
     const int drawW = target != 0 ? sceneW : viewportWidth, drawH = target != 0 ? sceneH : viewportHeight;
     glViewport(0, 0, drawW, drawH);

@@ -231,7 +231,8 @@ void AppendRider(const MeshDraw& rider, std::vector<MeshDraw>& out) {
     const glm::vec3 body(0, drop + j.lift, 0);
 
     // The upper body leans and twists about the hips.
-    const glm::mat4 upper = glm::rotate(glm::rotate(glm::mat4(1), Rad(j.twist), {0, 1, 0}), Rad(-j.lean), {1, 0, 0});
+    const glm::mat4 upper =
+        glm::rotate(glm::rotate(glm::mat4(1), Rad(j.twist), {0, 1, 0}), Rad(-j.lean), {1, 0, 0});
     auto up = [&](glm::vec3 p) { return glm::vec3(upper * glm::vec4(p, 1)); };
     const glm::vec3 pelvis(0, kHipY + 0.02f, 0);
     const glm::vec3 neck = pelvis + up({0, kTorso, 0});
@@ -259,28 +260,36 @@ void AppendRider(const MeshDraw& rider, std::vector<MeshDraw>& out) {
     }
     const float chest = 1.0f + 0.025f * j.breath;
     add(MeshKind::Sphere, Ball(pelvis, {0.25f, 0.13f, 0.17f}), kJeans);
-    add(MeshKind::Capsule, Between(pelvis, neck + up({0, 0.03f, 0}), 0.3f * chest, 0.2f * chest, 0.02f), shirt);
+    add(MeshKind::Capsule, Between(pelvis, neck + up({0, 0.03f, 0}), 0.3f * chest, 0.2f * chest, 0.02f),
+        shirt);
 
     const glm::mat4 headTurn = glm::rotate(upper, Rad(j.lean - j.headPitch), {1, 0, 0});
     const glm::vec3 head = neck + glm::vec3(headTurn * glm::vec4(0, 0.125f, 0, 0));
     auto headAt = [&](glm::vec3 p) { return head + glm::vec3(headTurn * glm::vec4(p, 0)); };
     add(MeshKind::Capsule, Between(neck - up({0, 0.03f, 0}), head, 0.07f, 0.07f, 0.0f), kSkin);
     add(MeshKind::Sphere, Ball(head, glm::vec3(0.25f)), kSkin);
-    add(MeshKind::Sphere, glm::translate(glm::mat4(1), headAt({0, 0.025f, -0.012f})) * glm::mat4(glm::mat3(headTurn)) *
-                              glm::scale(glm::mat4(1), {0.265f, 0.24f, 0.265f}),
+    add(MeshKind::Sphere,
+        glm::translate(glm::mat4(1), headAt({0, 0.025f, -0.012f})) * glm::mat4(glm::mat3(headTurn)) *
+            glm::scale(glm::mat4(1), {0.265f, 0.24f, 0.265f}),
         kHair);
-    for (float side : {-1.0f, 1.0f}) add(MeshKind::Sphere, Ball(headAt({side * 0.048f, 0.005f, 0.112f}), glm::vec3(0.04f)), kEyes);
+    for (float side : {-1.0f, 1.0f})
+        add(MeshKind::Sphere, Ball(headAt({side * 0.048f, 0.005f, 0.112f}), glm::vec3(0.04f)), kEyes);
     // The hair's cap would cover the face; a skin disc in front of it keeps the face clear.
-    add(MeshKind::Sphere, glm::translate(glm::mat4(1), headAt({0, -0.02f, 0.035f})) * glm::mat4(glm::mat3(headTurn)) *
-                              glm::scale(glm::mat4(1), {0.22f, 0.2f, 0.2f}),
+    add(MeshKind::Sphere,
+        glm::translate(glm::mat4(1), headAt({0, -0.02f, 0.035f})) * glm::mat4(glm::mat3(headTurn)) *
+            glm::scale(glm::mat4(1), {0.22f, 0.2f, 0.2f}),
         kSkin);
 
     for (int i = 0; i < 2; ++i) {
         const float side = i == 0 ? -1.0f : 1.0f;
         const glm::vec3 shoulder = neck + up({side * kShoulderX, -0.035f, 0});
-        const glm::vec3 elbow = shoulder + glm::vec3(upper * glm::vec4(Limb(j.shoulder[i], j.shoulderOut[i], side), 0)) * kUpperArm;
+        const glm::vec3 elbow =
+            shoulder +
+            glm::vec3(upper * glm::vec4(Limb(j.shoulder[i], j.shoulderOut[i], side), 0)) * kUpperArm;
         const glm::vec3 wrist =
-            elbow + glm::vec3(upper * glm::vec4(Limb(j.shoulder[i] + j.elbow[i], j.shoulderOut[i] * 0.6f, side), 0)) * kForearm;
+            elbow +
+            glm::vec3(upper * glm::vec4(Limb(j.shoulder[i] + j.elbow[i], j.shoulderOut[i] * 0.6f, side), 0)) *
+                kForearm;
         add(MeshKind::Capsule, Between(shoulder, elbow, 0.09f, 0.09f, 0.06f), shirt);
         add(MeshKind::Capsule, Between(elbow, wrist, 0.075f, 0.075f, 0.05f), kSkin);
         add(MeshKind::Sphere, Ball(wrist + glm::normalize(wrist - elbow) * 0.02f, glm::vec3(0.085f)), kSkin);
@@ -302,14 +311,21 @@ void AppendTrolley(const MeshDraw& trolley, std::vector<MeshDraw>& out) {
         for (float x : {-0.36f, 0.36f}) {
             const glm::mat4 at = trolley.model * glm::translate(glm::mat4(1), {x, -0.33f, z}) *
                                  glm::rotate(glm::mat4(1), angle, {1, 0, 0});
-            out.push_back({MeshKind::Cylinder, at * alongX * glm::scale(glm::mat4(1), {0.3f, 0.08f, 0.3f}), tyre,
-                           false, false, {}});
+            out.push_back({MeshKind::Cylinder,
+                           at * alongX * glm::scale(glm::mat4(1), {0.3f, 0.08f, 0.3f}),
+                           tyre,
+                           false,
+                           false,
+                           {}});
             // Two spokes crossing, so the turning shows.
             for (float a : {0.0f, kPi / 2}) {
                 out.push_back({MeshKind::Box,
                                at * glm::rotate(glm::mat4(1), a, {1, 0, 0}) *
                                    glm::scale(glm::mat4(1), {0.09f, 0.26f, 0.045f}),
-                               hub, false, false, {}});
+                               hub,
+                               false,
+                               false,
+                               {}});
             }
         }
     }

@@ -13,10 +13,10 @@ struct RiderJoints {
     float hip[2] = {0, 0}, knee[2] = {0, 0};  // left, right
     float shoulder[2] = {0, 0}, shoulderOut[2] = {8, 8}, elbow[2] = {12, 12};
     float lean = 0, twist = 0, headPitch = 0, spin = 0;
-    float lift = 0;       // the body raised off the ground (a jump's height is the physics', this is extra)
-    float squash = 0;     // 0 none, 0.2 a fifth shorter and wider
-    float breath = 0;     // chest swell
-    float grounded = 1;   // 1 feet planted on the ground line, 0 free in the air
+    float lift = 0;      // the body raised off the ground (a jump's height is the physics', this is extra)
+    float squash = 0;    // 0 none, 0.2 a fifth shorter and wider
+    float breath = 0;    // chest swell
+    float grounded = 1;  // 1 feet planted on the ground line, 0 free in the air
 };
 
 // The pose of one state at its own clock.

@@ -294,9 +294,8 @@ void PutTag(std::vector<std::uint8_t>& out, const char* tag) {
 
 const std::vector<std::string>& GameClipNames() {
     static const std::vector<std::string> names{
-        "click", "ok",      "play",   "level_select", "checkpoint",  "win",        "game_win",
-        "fail",  "trolley", "pickup", "jump",         "land",        "music_intro", "music_menu",
-        "music_gameplay"};
+        "click",   "ok",     "play", "level_select", "checkpoint",  "win",        "game_win",      "fail",
+        "trolley", "pickup", "jump", "land",         "music_intro", "music_menu", "music_gameplay"};
     return names;
 }
 

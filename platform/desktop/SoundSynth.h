@@ -21,8 +21,8 @@ struct SoundClip {
 };
 
 // The names the game's scenes play: "click", "ok", "play", "level_select", "checkpoint", "win" (and
-// "game_win", the same), "fail", "trolley" (a loop), "pickup", "jump", "land", "music_intro" (once, at the splash),
-// "music_menu" and "music_gameplay" (loops).
+// "game_win", the same), "fail", "trolley" (a loop), "pickup", "jump", "land", "music_intro" (once, at the
+// splash), "music_menu" and "music_gameplay" (loops).
 const std::vector<std::string>& GameClipNames();
 
 // No samples for a name the game does not have.

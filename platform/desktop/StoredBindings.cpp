@@ -19,10 +19,12 @@ Bindings StoredBindings() {
     Bindings b;
     for (std::string_view action : PlayerSettings::kRemappable) {
         if (const int key = PlayerSettings::KeyBinding(action); key != 0)
-            if (const char* name = SDL_GetKeyName(static_cast<SDL_Keycode>(key)); name != nullptr && *name != '\0')
+            if (const char* name = SDL_GetKeyName(static_cast<SDL_Keycode>(key));
+                name != nullptr && *name != '\0')
                 b.keys[std::string(action)] = name;
         if (const int pad = PlayerSettings::PadBinding(action); pad > 0)
-            if (const char* name = SDL_GameControllerGetStringForButton(static_cast<SDL_GameControllerButton>(pad - 1)))
+            if (const char* name =
+                    SDL_GameControllerGetStringForButton(static_cast<SDL_GameControllerButton>(pad - 1)))
                 b.buttons[std::string(action)] = name;
     }
     return b;

@@ -58,7 +58,8 @@ Rgb Detail(Surface s, float u, float v, std::uint32_t seed) {
             // Clumps of darker and lighter blades, the blades themselves as fine streaks.
             const float clump = Fractal(u, v, 4, 3, seed);
             const float blade = Noise(u * 1.0f, v * 0.25f, 32, seed + 7);
-            const float speck = Unit(Hash(static_cast<std::uint32_t>(u * 128), static_cast<std::uint32_t>(v * 128), seed + 9));
+            const float speck = Unit(
+                Hash(static_cast<std::uint32_t>(u * 128), static_cast<std::uint32_t>(v * 128), seed + 9));
             const float k = 0.78f + 0.3f * clump + 0.16f * (blade - 0.5f) + (speck > 0.96f ? 0.15f : 0.0f);
             return {k * 0.9f, k * 1.08f, k * 0.82f};
         }
@@ -87,7 +88,8 @@ Rgb Detail(Surface s, float u, float v, std::uint32_t seed) {
             const float cu = std::fmod(u * 2.0f + shift, 1.0f);
             const float inRow = rv - row;
             const int block = static_cast<int>(std::fmod(u * 2.0f + shift, 2.0f));
-            const float tone = 0.86f + 0.18f * Unit(Hash(static_cast<std::uint32_t>(block), static_cast<std::uint32_t>(row), seed));
+            const float tone = 0.86f + 0.18f * Unit(Hash(static_cast<std::uint32_t>(block),
+                                                         static_cast<std::uint32_t>(row), seed));
             const float mottle = Fractal(u, v, 8, 3, seed + 5);
             float k = tone * (0.85f + 0.25f * mottle);
             if (inRow < 0.07f || cu < 0.035f) k *= 0.62f;
@@ -100,7 +102,8 @@ Rgb Detail(Surface s, float u, float v, std::uint32_t seed) {
             float k = 0.9f + 0.1f * brush + 0.08f * wear;
             const float seam = std::abs(std::fmod(v * 2.0f, 1.0f) - 0.5f);
             if (seam > 0.47f) k *= 0.7f;
-            const float ru = std::fmod(u * 8.0f, 1.0f) - 0.5f, rv = std::fmod(v * 2.0f + 0.5f, 1.0f) - 0.5f - 0.42f;
+            const float ru = std::fmod(u * 8.0f, 1.0f) - 0.5f,
+                        rv = std::fmod(v * 2.0f + 0.5f, 1.0f) - 0.5f - 0.42f;
             if (ru * ru + rv * rv * 4 < 0.03f) k *= 1.25f;
             return {k * 0.98f, k, k * 1.04f};
         }

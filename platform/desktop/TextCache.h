@@ -1,12 +1,11 @@
 #pragma once
 // Texts rendered by SDL2_ttf into GL textures, kept while they are in use: a label that shows every frame
 // is rendered once. Internal to the renderer.
-#include "platform/desktop/Gl.h"
-
 #include <cstdint>
 #include <string>
 #include <unordered_map>
 
+#include "platform/desktop/Gl.h"
 #include "platform/engine/RenderFrame.h"
 
 typedef struct _TTF_Font TTF_Font;

@@ -13,17 +13,17 @@ namespace {
 // (and before "tick" is a check mark), "replay" comes before "play", "restart" before "star".
 constexpr std::array<std::pair<std::string_view, UiGlyph>, 36> kHints{{
     {"dead", UiGlyph::HeartOutline}, {"lost", UiGlyph::HeartOutline}, {"empty", UiGlyph::HeartOutline},
-    {"stickbase", UiGlyph::Ring}, {"stickbg", UiGlyph::Ring},  {"stick", UiGlyph::Circle},
-    {"knob", UiGlyph::Circle},    {"panel", UiGlyph::Panel},   {"background", UiGlyph::Panel},
-    {"heart", UiGlyph::Heart},    {"life", UiGlyph::Heart},    {"lives", UiGlyph::Heart},
-    {"health", UiGlyph::Heart},   {"replay", UiGlyph::Replay}, {"restart", UiGlyph::Replay},
-    {"retry", UiGlyph::Replay},   {"star", UiGlyph::Star},     {"pause", UiGlyph::Pause},
-    {"play", UiGlyph::Play},      {"resume", UiGlyph::Play},   {"next", UiGlyph::Play},
-    {"back", UiGlyph::Back},      {"arrow", UiGlyph::Back},    {"close", UiGlyph::Close},
-    {"cross", UiGlyph::Close},    {"check", UiGlyph::Check},   {"tick", UiGlyph::Check},
-    {"coin", UiGlyph::Coin},      {"setting", UiGlyph::Gear},  {"gear", UiGlyph::Gear},
-    {"music", UiGlyph::Note},     {"sound", UiGlyph::Note},    {"home", UiGlyph::Home},
-    {"menu", UiGlyph::Home},      {"lock", UiGlyph::Lock},     {"circle", UiGlyph::Circle},
+    {"stickbase", UiGlyph::Ring},    {"stickbg", UiGlyph::Ring},      {"stick", UiGlyph::Circle},
+    {"knob", UiGlyph::Circle},       {"panel", UiGlyph::Panel},       {"background", UiGlyph::Panel},
+    {"heart", UiGlyph::Heart},       {"life", UiGlyph::Heart},        {"lives", UiGlyph::Heart},
+    {"health", UiGlyph::Heart},      {"replay", UiGlyph::Replay},     {"restart", UiGlyph::Replay},
+    {"retry", UiGlyph::Replay},      {"star", UiGlyph::Star},         {"pause", UiGlyph::Pause},
+    {"play", UiGlyph::Play},         {"resume", UiGlyph::Play},       {"next", UiGlyph::Play},
+    {"back", UiGlyph::Back},         {"arrow", UiGlyph::Back},        {"close", UiGlyph::Close},
+    {"cross", UiGlyph::Close},       {"check", UiGlyph::Check},       {"tick", UiGlyph::Check},
+    {"coin", UiGlyph::Coin},         {"setting", UiGlyph::Gear},      {"gear", UiGlyph::Gear},
+    {"music", UiGlyph::Note},        {"sound", UiGlyph::Note},        {"home", UiGlyph::Home},
+    {"menu", UiGlyph::Home},         {"lock", UiGlyph::Lock},         {"circle", UiGlyph::Circle},
 }};
 
 }  // namespace

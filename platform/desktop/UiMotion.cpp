@@ -41,7 +41,8 @@ UiMotion::Key UiMotion::ButtonKeyOf(const UiDraw& e) {
 }
 
 bool UiMotion::IsPanel(const UiDraw& e, const RenderFrame& frame) const {
-    return e.kind != UiKind::Text && e.w >= kPanelShare * frame.screenWidth && e.h >= kPanelShare * frame.screenHeight;
+    return e.kind != UiKind::Text && e.w >= kPanelShare * frame.screenWidth &&
+           e.h >= kPanelShare * frame.screenHeight;
 }
 
 std::size_t UiMotion::GroupEnd(const std::vector<UiDraw>& ui, std::size_t first) {
@@ -82,7 +83,8 @@ void UiMotion::Apply(RenderFrame& frame, double now) {
         c.since = now;
         closing_.push_back(std::move(c));
     }
-    for (auto it = opened_.begin(); it != opened_.end();) it = present.count(it->first) ? std::next(it) : opened_.erase(it);
+    for (auto it = opened_.begin(); it != opened_.end();)
+        it = present.count(it->first) ? std::next(it) : opened_.erase(it);
 
     // Buttons: one held in the last frame and let go now pops.
     std::map<Key, bool> pressedNow;
@@ -105,7 +107,8 @@ void UiMotion::Apply(RenderFrame& frame, double now) {
             const bool whole = e.w >= 0.98f * frame.screenWidth && e.h >= 0.98f * frame.screenHeight;
             const float scale = whole ? 1.0f : 0.86f + 0.14f * k;
             const float cx = laidOut[i].x + laidOut[i].w * 0.5f, cy = laidOut[i].y + laidOut[i].h * 0.5f;
-            for (std::size_t j = i, end = GroupEnd(laidOut, i); j < end; ++j) Transform(ui[j], cx, cy, scale, k);
+            for (std::size_t j = i, end = GroupEnd(laidOut, i); j < end; ++j)
+                Transform(ui[j], cx, cy, scale, k);
         } else if (e.kind != UiKind::Text) {
             auto pop = popped_.find(ButtonKeyOf(laidOut[i]));
             if (pop == popped_.end()) continue;
@@ -113,10 +116,12 @@ void UiMotion::Apply(RenderFrame& frame, double now) {
             if (t >= 1.0 - 1e-6) continue;
             const float scale = 1.0f + 0.09f * static_cast<float>(std::sin(3.14159265 * std::max(0.0, t)));
             const float cx = laidOut[i].x + laidOut[i].w * 0.5f, cy = laidOut[i].y + laidOut[i].h * 0.5f;
-            for (std::size_t j = i, end = GroupEnd(laidOut, i); j < end; ++j) Transform(ui[j], cx, cy, scale, 1.0f);
+            for (std::size_t j = i, end = GroupEnd(laidOut, i); j < end; ++j)
+                Transform(ui[j], cx, cy, scale, 1.0f);
         }
     }
-    for (auto it = popped_.begin(); it != popped_.end();) it = now - it->second > kPopSeconds ? popped_.erase(it) : std::next(it);
+    for (auto it = popped_.begin(); it != popped_.end();)
+        it = now - it->second > kPopSeconds ? popped_.erase(it) : std::next(it);
 
     // Closing panels, drawn over the rest as they shrink away.
     std::erase_if(closing_, [&](const Closing& c) { return now - c.since >= kCloseSeconds; });

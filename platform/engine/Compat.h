@@ -34,7 +34,8 @@ namespace rh {
 
 template <class To, class From>
 To BitCast(const From& from) noexcept {
-    static_assert(sizeof(To) == sizeof(From) && std::is_trivially_copyable_v<From> && std::is_trivially_copyable_v<To>);
+    static_assert(sizeof(To) == sizeof(From) && std::is_trivially_copyable_v<From> &&
+                  std::is_trivially_copyable_v<To>);
 #if defined(__cpp_lib_bit_cast)
     return std::bit_cast<To>(from);
 #else
@@ -55,7 +56,8 @@ std::from_chars_result FromChars(const char* first, const char* last, T& value) 
     std::string text(first, last);
     // Hexadecimal needs its own format flag in from_chars: "0x1" reads as the 0 before the x.
     const std::size_t digits = text[0] == '-' ? 1 : 0;
-    if (text.size() > digits + 1 && text[digits] == '0' && (text[digits + 1] == 'x' || text[digits + 1] == 'X'))
+    if (text.size() > digits + 1 && text[digits] == '0' &&
+        (text[digits + 1] == 'x' || text[digits + 1] == 'X'))
         text.resize(digits + 1);
     char* end = nullptr;
     errno = 0;
@@ -63,7 +65,8 @@ std::from_chars_result FromChars(const char* first, const char* last, T& value) 
                                               : static_cast<T>(std::strtod(text.c_str(), &end));
     if (end == text.c_str()) return {first, std::errc::invalid_argument};
     const char* stop = first + (end - text.c_str());
-    if (errno == ERANGE && (parsed == 0 || parsed > 1 || parsed < -1)) return {stop, std::errc::result_out_of_range};
+    if (errno == ERANGE && (parsed == 0 || parsed > 1 || parsed < -1))
+        return {stop, std::errc::result_out_of_range};
     value = parsed;
     return {stop, std::errc()};
 #endif

@@ -38,13 +38,16 @@ void Component::Invoke(std::string_view operation, double delaySeconds) {
 
 void Component::CancelInvoke() { owner_->engine().CancelInvokes(*this, {}); }
 void Component::CancelInvoke(std::string_view operation) { owner_->engine().CancelInvokes(*this, operation); }
-bool Component::IsInvoking(std::string_view operation) const { return owner_->engine().HasInvoke(*this, operation); }
+bool Component::IsInvoking(std::string_view operation) const {
+    return owner_->engine().HasInvoke(*this, operation);
+}
 
 RoutineId Component::StartCoroutine(Routine routine) {
     Engine& engine = owner_->engine();
     if (!routine.Valid()) return 0;
     if (destroyed_ || !owner_->activeInHierarchy()) {
-        engine.LogError("Coroutine couldn't be started because the game object '" + owner_->name + "' is inactive!");
+        engine.LogError("Coroutine couldn't be started because the game object '" + owner_->name +
+                        "' is inactive!");
         return 0;
     }
     const RoutineId id = nextRoutine_++;
@@ -75,7 +78,8 @@ void Component::StopAllCoroutines() {
 }
 
 int Component::RunningCoroutines() const {
-    return static_cast<int>(std::count_if(routines_.begin(), routines_.end(), [](auto& s) { return !s.stopped; }));
+    return static_cast<int>(
+        std::count_if(routines_.begin(), routines_.end(), [](auto& s) { return !s.stopped; }));
 }
 
 }  // namespace rh

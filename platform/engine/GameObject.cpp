@@ -94,7 +94,8 @@ Component* GameObject::GetComponent(const TypeInfo& type) const {
     return nullptr;
 }
 
-Component* GameObject::Attach(std::unique_ptr<Component> component, const TypeInfo& type, std::uint32_t hooks) {
+Component* GameObject::Attach(std::unique_ptr<Component> component, const TypeInfo& type,
+                              std::uint32_t hooks) {
     Component* c = component.get();
     c->owner_ = this;
     c->type_ = &type;

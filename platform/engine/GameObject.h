@@ -29,7 +29,7 @@ public:
     GameObject* parent() const { return parent_; }
     const std::vector<GameObject*>& children() const { return children_; }
     int childCount() const { return static_cast<int>(children_.size()); }
-    GameObject& GetChild(int index) const;  // checked
+    GameObject& GetChild(int index) const;               // checked
     GameObject* FindChild(std::string_view path) const;  // "a/b/c" by names, inactive children too
     void SetParent(GameObject* parent, bool worldPositionStays = true);
 

@@ -50,7 +50,9 @@ public:
 private:
     T& deref() const {
         T* p = get();
-        if (!p) throw NullReference("NullReferenceException: Object reference not set to an instance of an object");
+        if (!p)
+            throw NullReference(
+                "NullReferenceException: Object reference not set to an instance of an object");
         return *p;
     }
     std::weak_ptr<char> life_;

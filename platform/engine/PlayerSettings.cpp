@@ -47,7 +47,8 @@ float PlayerSettings::TextScale() {
     return std::clamp(stored, kTextScales.front(), kTextScales.back());
 }
 void PlayerSettings::SetTextScale(float scale) {
-    if (Store* store = TheStore()) store->SetFloat(kTextScale, std::clamp(scale, kTextScales.front(), kTextScales.back()));
+    if (Store* store = TheStore())
+        store->SetFloat(kTextScale, std::clamp(scale, kTextScales.front(), kTextScales.back()));
 }
 
 bool PlayerSettings::SprintToggle() { return GetInt(kSprintToggle) != 0; }
@@ -66,7 +67,9 @@ std::string PlayerSettings::ActionName(std::string_view action) {
 
 int PlayerSettings::KeyBinding(std::string_view action) { return GetInt(KeyBindingKey(action)); }
 int PlayerSettings::PadBinding(std::string_view action) { return GetInt(PadBindingKey(action)); }
-void PlayerSettings::SetKeyBinding(std::string_view action, int keycode) { SetInt(KeyBindingKey(action), keycode); }
+void PlayerSettings::SetKeyBinding(std::string_view action, int keycode) {
+    SetInt(KeyBindingKey(action), keycode);
+}
 void PlayerSettings::SetPadBinding(std::string_view action, int buttonPlusOne) {
     SetInt(PadBindingKey(action), buttonPlusOne);
 }

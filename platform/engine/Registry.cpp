@@ -105,7 +105,8 @@ void ReadField(const FieldSource& s, bool& out) {
 }
 void ReadField(const FieldSource& s, int& out) {
     double d;
-    if (!s.GetNumber(d) || d != std::floor(d) || d < -2147483648.0 || d > 2147483647.0) s.Fail("expected an integer");
+    if (!s.GetNumber(d) || d != std::floor(d) || d < -2147483648.0 || d > 2147483647.0)
+        s.Fail("expected an integer");
     out = static_cast<int>(d);
 }
 void ReadField(const FieldSource& s, float& out) {
@@ -143,7 +144,8 @@ void ReadField(const FieldSource& s, glm::vec3& out) { ReadVec<3>(s, &out.x, "ex
 void ReadField(const FieldSource& s, glm::vec4& out) {
     std::string text;
     if (s.GetString(text)) {
-        if ((text.size() != 7 && text.size() != 9) || text[0] != '#') s.Fail("expected a colour \"#rrggbb\" or \"#rrggbbaa\"");
+        if ((text.size() != 7 && text.size() != 9) || text[0] != '#')
+            s.Fail("expected a colour \"#rrggbb\" or \"#rrggbbaa\"");
         float c[4] = {0, 0, 0, 1};
         for (size_t i = 0; i < (text.size() - 1) / 2; ++i) {
             const int hi = HexDigit(text[1 + 2 * i]), lo = HexDigit(text[2 + 2 * i]);
@@ -171,7 +173,8 @@ void ReadField(const FieldSource& s, Value& out) {
     else if (s.GetBool(b))
         out = b;
     else if (s.GetNumber(d))
-        out = (d == std::floor(d) && std::abs(d) < 2e9) ? Value(static_cast<int>(d)) : Value(static_cast<float>(d));
+        out = (d == std::floor(d) && std::abs(d) < 2e9) ? Value(static_cast<int>(d))
+                                                        : Value(static_cast<float>(d));
     else if (s.GetString(t))
         out = t;
     else

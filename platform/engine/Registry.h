@@ -4,6 +4,8 @@
 // bindings, delayed calls by name and the scripted driver all go through it.
 #include <cstdint>
 #include <functional>
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
 #include <map>
 #include <memory>
 #include <stdexcept>
@@ -11,9 +13,6 @@
 #include <string_view>
 #include <type_traits>
 #include <vector>
-
-#include <glm/glm.hpp>
-#include <glm/gtc/quaternion.hpp>
 
 #include "platform/engine/List.h"
 #include "platform/engine/Object.h"
@@ -76,15 +75,14 @@ Component* ReadComponentRef(const FieldSource& s, const std::function<Component*
                             const char* typeName);
 
 template <class E>
-    requires std::is_enum_v<E>
+requires std::is_enum_v<E>
 void ReadField(const FieldSource& s, E& out) {
     int v = 0;
     ReadField(s, v);
     out = static_cast<E>(v);
 }
 template <class T>
-    requires(std::is_base_of_v<Component, T>)
-void ReadField(const FieldSource& s, Ref<T>& out) {
+requires(std::is_base_of_v<Component, T>) void ReadField(const FieldSource& s, Ref<T>& out) {
     out = static_cast<T*>(ReadComponentRef(
         s, [](auto& o) -> Component* { return o.template GetComponent<T>(); }, typeid(T).name()));
 }
@@ -154,7 +152,8 @@ struct TypeSlot {
 
 template <class T>
 const TypeInfo& TypeOf() {
-    if (!TypeSlot<T>::info) throw std::logic_error(std::string("component type not registered: ") + typeid(T).name());
+    if (!TypeSlot<T>::info)
+        throw std::logic_error(std::string("component type not registered: ") + typeid(T).name());
     return *TypeSlot<T>::info;
 }
 
@@ -192,8 +191,9 @@ public:
     // operation that returns a routine is started on the component.
     template <class C, class R>
     Binder& Op(std::string name, R (C::*fn)()) {
-        return Add(std::move(name), ArgKind::None,
-                   [fn](Component& c, const Value&) { Run<R>([&] { return (static_cast<T&>(c).*fn)(); }, c); });
+        return Add(std::move(name), ArgKind::None, [fn](Component& c, const Value&) {
+            Run<R>([&] { return (static_cast<T&>(c).*fn)(); }, c);
+        });
     }
     template <class C, class R>
     Binder& Op(std::string name, R (C::*fn)(bool)) {
@@ -214,8 +214,8 @@ public:
         });
     }
     template <class C, class R, class S>
-        requires(std::is_convertible_v<std::string, S> && !std::is_arithmetic_v<S>)
-    Binder& Op(std::string name, R (C::*fn)(S)) {
+    requires(std::is_convertible_v<std::string, S> && !std::is_arithmetic_v<S>) Binder& Op(std::string name,
+                                                                                           R (C::*fn)(S)) {
         return Add(std::move(name), ArgKind::String, [fn](Component& c, const Value& v) {
             Run<R>([&] { return (static_cast<T&>(c).*fn)(ArgAsString(v)); }, c);
         });
@@ -252,7 +252,8 @@ struct Registrar {
         TypeInfo& info = Registry::Get().Add(name);
         TypeSlot<T>::info = &info;
         info.hooks = HookMaskOf<T>();
-        if constexpr (!std::is_abstract_v<T>) info.create = [] { return std::unique_ptr<Component>(new T()); };
+        if constexpr (!std::is_abstract_v<T>)
+            info.create = [] { return std::unique_ptr<Component>(new T()); };
         Binder<T> b(info);
         if constexpr (requires { T::Bind(b); }) T::Bind(b);
     }

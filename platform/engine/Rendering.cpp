@@ -12,7 +12,8 @@
 namespace rh {
 
 void ReadField(const FieldSource& s, MeshKind& out) {
-    static const char* names[] = {"Box", "Sphere", "Cylinder", "Capsule", "Plane", "Character", "Trolley", "Arrow", "Ring"};
+    static const char* names[] = {"Box",       "Sphere",  "Cylinder", "Capsule", "Plane",
+                                  "Character", "Trolley", "Arrow",    "Ring"};
     std::string name;
     if (!s.GetString(name)) s.Fail("expected a mesh name such as \"Box\"");
     for (size_t i = 0; i < std::size(names); ++i)
@@ -56,7 +57,9 @@ void MeshRenderer::Bind(Binder<MeshRenderer>& b) {
         .Field("surface", &MeshRenderer::surface);
 }
 void TrailRenderer::Bind(Binder<TrailRenderer>& b) {
-    b.Field("time", &TrailRenderer::time).Field("width", &TrailRenderer::width).Field("color", &TrailRenderer::color);
+    b.Field("time", &TrailRenderer::time)
+        .Field("width", &TrailRenderer::width)
+        .Field("color", &TrailRenderer::color);
 }
 void ParticleBurst::Bind(Binder<ParticleBurst>& b) {
     b.Field("count", &ParticleBurst::count)
@@ -135,7 +138,8 @@ void CollectFrame(Engine& engine, RenderFrame& frame) {
     frame.sky.tint = glm::vec3(rs.skybox.GetColor("_Tint"));
     if (rs.skybox.HasFloat("_Exposure")) frame.sky.tint *= rs.skybox.GetFloat("_Exposure");
     frame.sky.fogColor = rs.fogColor;
-    frame.sky.backdrop = static_cast<Backdrop>(std::clamp(static_cast<int>(rs.skybox.GetFloat("_Backdrop")), 0, 3));
+    frame.sky.backdrop =
+        static_cast<Backdrop>(std::clamp(static_cast<int>(rs.skybox.GetFloat("_Backdrop")), 0, 3));
     frame.sky.fogStart = rs.fog ? rs.fogStart : 1e6f;
     frame.sky.fogEnd = rs.fog ? rs.fogEnd : 2e6f;
 

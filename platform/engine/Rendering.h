@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "platform/engine/Component.h"
-#include "platform/engine/RenderFrame.h"
 #include "platform/engine/Registry.h"
+#include "platform/engine/RenderFrame.h"
 
 namespace rh {
 

@@ -78,7 +78,8 @@ void RiderPose::OnEnable() {
 
 bool RiderPose::Riding() const {
     for (GameObject* p = gameObject().parent(); p != nullptr; p = p->parent()) {
-        if (auto* mesh = p->GetComponent<MeshRenderer>(); mesh && mesh->mesh == MeshKind::Trolley) return true;
+        if (auto* mesh = p->GetComponent<MeshRenderer>(); mesh && mesh->mesh == MeshKind::Trolley)
+            return true;
     }
     return false;
 }
@@ -104,7 +105,8 @@ void RiderPose::LateUpdate() {
     s.velocity = velocity_;
     s.riding = Riding();
     s.celebrating = celebrating_;
-    if (auto* animator = gameObject().GetComponentInChildren<Animator>(); animator && animator->HasState(jumpState))
+    if (auto* animator = gameObject().GetComponentInChildren<Animator>();
+        animator && animator->HasState(jumpState))
         s.airborne = animator->CurrentState() == jumpState;
     else
         s.airborne = std::abs(velocity_.y) > 1.5f;

@@ -22,12 +22,12 @@ struct RiderSignals {
 class RiderStateMachine {
 public:
     static constexpr float kBlendSeconds = 0.15f;
-    static constexpr float kLandSeconds = 0.22f;   // the squash after a landing
+    static constexpr float kLandSeconds = 0.22f;  // the squash after a landing
     static constexpr float kTakeOffSeconds = 0.2f;
-    static constexpr float kFallSpeed = 9.0f;      // falling faster than this is a fall, not a jump
-    static constexpr float kFallAfter = 1.1f;      // and so is dropping after this long in the air
-    static constexpr float kRunSpeed = 0.6f;       // starts running above this, stops below half of it
-    static constexpr float kStrideMetres = 1.7f;   // one full stride cycle, two steps
+    static constexpr float kFallSpeed = 9.0f;     // falling faster than this is a fall, not a jump
+    static constexpr float kFallAfter = 1.1f;     // and so is dropping after this long in the air
+    static constexpr float kRunSpeed = 0.6f;      // starts running above this, stops below half of it
+    static constexpr float kStrideMetres = 1.7f;  // one full stride cycle, two steps
 
     float sprintSpeed = 6.8f;
 

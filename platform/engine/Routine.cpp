@@ -7,7 +7,7 @@ namespace rh {
 namespace {
 // Clock readings compare with a little slack so that sixty frames of 1/60 s make one second exactly.
 constexpr double kSlack = 1e-7;
-}
+}  // namespace
 
 coro::suspend_always Routine::promise_type::await_transform(WaitForSeconds w) {
     wait = Wait::GameTime;
@@ -34,11 +34,16 @@ bool Routine::Ready(double gameTime, double realTime, long long frame) const {
     if (Done()) return false;
     const auto& p = handle_.promise();
     switch (p.wait) {
-        case promise_type::Wait::None: return true;
-        case promise_type::Wait::Frame: return frame > p.frame;
-        case promise_type::Wait::GameTime: return gameTime + kSlack >= p.until;
-        case promise_type::Wait::RealTime: return realTime + kSlack >= p.until;
-        case promise_type::Wait::Until: return !p.condition || p.condition();
+        case promise_type::Wait::None:
+            return true;
+        case promise_type::Wait::Frame:
+            return frame > p.frame;
+        case promise_type::Wait::GameTime:
+            return gameTime + kSlack >= p.until;
+        case promise_type::Wait::RealTime:
+            return realTime + kSlack >= p.until;
+        case promise_type::Wait::Until:
+            return !p.condition || p.condition();
     }
     return true;
 }

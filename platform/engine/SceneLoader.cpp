@@ -80,7 +80,8 @@ struct Resolver {
         if (auto it = ids.find(key); it != ids.end()) return it->second;
         if (auto it = names.find(key); it != names.end()) {
             if (it->second.size() > 1)
-                throw ContentError(where.Format() + ": the name '" + key + "' is not unique; give the object an \"id\"");
+                throw ContentError(where.Format() + ": the name '" + key +
+                                   "' is not unique; give the object an \"id\"");
             return it->second.front();
         }
         for (auto& o : engine->objects())
@@ -125,7 +126,8 @@ public:
     }
     GameObject* GetObject() const override {
         if (v_.IsNull()) return nullptr;
-        if (const JValue* ref = Find(v_, "ref"); ref && ref->IsString()) return r_.Find(std::string(Text(*ref)), place_);
+        if (const JValue* ref = Find(v_, "ref"); ref && ref->IsString())
+            return r_.Find(std::string(Text(*ref)), place_);
         Fail("expected an object reference {\"ref\": \"name-or-id\"} or null");
     }
 
@@ -164,7 +166,8 @@ public:
         if (!name.IsString()) throw ContentError(at.Format() + ".expand: expected a text");
         const std::string expander(Text(name));
         auto it = Expanders().find(expander);
-        if (it == Expanders().end()) throw ContentError(at.Format() + ".expand: no expander '" + expander + "'");
+        if (it == Expanders().end())
+            throw ContentError(at.Format() + ".expand: no expander '" + expander + "'");
         std::string error;
         const std::string text = it->second(Dump(entry), error);
         if (!error.empty()) throw ContentError(at.Format() + ": " + error);
@@ -193,7 +196,8 @@ public:
         }
         const std::string id = str("id", "");
         if (!id.empty()) {
-            if (resolver_.ids.count(id)) throw ContentError(at.Format() + ".id: the id '" + id + "' is used twice");
+            if (resolver_.ids.count(id))
+                throw ContentError(at.Format() + ".id: the id '" + id + "' is used twice");
             resolver_.ids[id] = o;
         }
         resolver_.names[o->name].push_back(o);
@@ -220,14 +224,18 @@ public:
                 const Place cat = compsAt.At(k);
                 const JValue& c = (*comps)[k];
                 const JValue* type = Find(c, "type");
-                if (!type || !type->IsString()) throw ContentError(cat.Format() + ": a component needs a \"type\"");
+                if (!type || !type->IsString())
+                    throw ContentError(cat.Format() + ": a component needs a \"type\"");
                 const std::string typeName(Text(*type));
                 const TypeInfo* info = Registry::Get().Find(typeName);
-                if (!info) throw ContentError(cat.Format() + ".type: unknown component type '" + typeName + "'");
-                if (!info->create) throw ContentError(cat.Format() + ".type: '" + typeName + "' cannot be created");
+                if (!info)
+                    throw ContentError(cat.Format() + ".type: unknown component type '" + typeName + "'");
+                if (!info->create)
+                    throw ContentError(cat.Format() + ".type: '" + typeName + "' cannot be created");
                 Component* comp = o->AddComponent(*info);
                 if (const JValue* enabled = Find(c, "enabled")) {
-                    if (!enabled->IsBool()) throw ContentError(cat.Format() + ".enabled: expected true or false");
+                    if (!enabled->IsBool())
+                        throw ContentError(cat.Format() + ".enabled: expected true or false");
                     comp->SetEnabled(enabled->GetBool());
                 }
                 if (const JValue* fields = Find(c, "fields")) {
@@ -249,7 +257,9 @@ public:
                 const std::string_view key = Text(it->name);
                 const Place at = root.Member(key);
                 const FieldInfo* f = type.FindField(std::string(key));
-                if (!f) throw ContentError(at.Format() + ": " + type.name + " has no field '" + std::string(key) + "'");
+                if (!f)
+                    throw ContentError(at.Format() + ": " + type.name + " has no field '" + std::string(key) +
+                                       "'");
                 JsonSource src(it->value, at, resolver_);
                 try {
                     f->read(*p.component, src);
@@ -309,8 +319,10 @@ std::optional<size_t> TooDeep(const std::string& text) {
     for (size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
         if (inString) {
-            if (c == '\\') ++i;
-            else if (c == '"') inString = false;
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
         } else if (c == '"') {
             inString = true;
         } else if (c == '[' || c == '{') {
@@ -324,7 +336,9 @@ std::optional<size_t> TooDeep(const std::string& text) {
 
 }  // namespace
 
-void SceneLoader::RegisterExpander(const std::string& name, Expander expander) { Expanders()[name] = std::move(expander); }
+void SceneLoader::RegisterExpander(const std::string& name, Expander expander) {
+    Expanders()[name] = std::move(expander);
+}
 
 SceneLoader::Parsed SceneLoader::Read(const std::string& sceneName) const {
     for (const auto& dir : engine_.settings().sceneDirs) {
@@ -351,8 +365,8 @@ SceneLoader::Parsed SceneLoader::ReadText(const std::string& text, const std::st
     auto doc = std::make_shared<Document>();
     doc->root.Parse(text.c_str(), text.size());
     if (doc->root.HasParseError()) {
-        p.error = fileLabel + ": malformed JSON: " + rapidjson::GetParseError_En(doc->root.GetParseError()) + " at " +
-                  LineAndColumn(text, doc->root.GetErrorOffset());
+        p.error = fileLabel + ": malformed JSON: " + rapidjson::GetParseError_En(doc->root.GetParseError()) +
+                  " at " + LineAndColumn(text, doc->root.GetErrorOffset());
         return p;
     }
     if (!doc->root.IsObject() || !Find(doc->root, "objects")) {

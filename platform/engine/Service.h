@@ -55,10 +55,10 @@ private:
 #define RH_SERVICE_CAT2(a, b) a##b
 #define RH_SERVICE_CAT(a, b) RH_SERVICE_CAT2(a, b)
 // RH_SERVICE("physics", 10, [](rh::Host& h) { return std::make_unique<PhysicsService>(h); });
-#define RH_SERVICE(name, order, factory)                                                    \
-    static const bool RH_SERVICE_CAT(rh_service_registered_, __LINE__) = [] {              \
-        ::rh::RegisterService(::rh::ServiceInfo{name, order, factory});                    \
-        return true;                                                                        \
+#define RH_SERVICE(name, order, factory)                                      \
+    static const bool RH_SERVICE_CAT(rh_service_registered_, __LINE__) = [] { \
+        ::rh::RegisterService(::rh::ServiceInfo{name, order, factory});       \
+        return true;                                                          \
     }()
 
 }  // namespace rh

@@ -34,8 +34,8 @@ bool ReadJson(const std::filesystem::path& file, nlohmann::json& out, std::vecto
 }  // namespace
 
 size_t Utf8Length(std::string_view text) {
-    return static_cast<size_t>(
-        std::count_if(text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+    return static_cast<size_t>(std::count_if(
+        text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
 }
 
 std::vector<std::string> Strings::Load(const std::filesystem::path& dir) {
@@ -64,7 +64,8 @@ std::vector<std::string> Strings::Load(const std::filesystem::path& dir) {
         Language language{e["id"].get<int>(), e["code"].get<std::string>(), e["name"].get<std::string>()};
         if (language.code == "en") continue;  // the source language is built in
         if (language.id <= 0 || !ids.insert(language.id).second ||
-            std::any_of(found.begin(), found.end(), [&](const Language& l) { return l.code == language.code; })) {
+            std::any_of(found.begin(), found.end(),
+                        [&](const Language& l) { return l.code == language.code; })) {
             problems.push_back(place + "id or code \"" + language.code + "\" is taken or not positive");
             continue;
         }
@@ -72,7 +73,8 @@ std::vector<std::string> Strings::Load(const std::filesystem::path& dir) {
         nlohmann::json table;
         if (!ReadJson(tableFile, table, problems)) continue;
         if (!table.is_object()) {
-            problems.push_back(tableFile.string() + ": table: an object of English text to translation is expected");
+            problems.push_back(tableFile.string() +
+                               ": table: an object of English text to translation is expected");
             continue;
         }
         auto& into = tables_[language.code];
@@ -126,7 +128,9 @@ bool Strings::Has(std::string_view code, const std::string& english) const {
     return table != tables_.end() && table->second.count(english) > 0;
 }
 
-const std::string& Strings::Translate(const std::string& english) const { return In(current().code, english); }
+const std::string& Strings::Translate(const std::string& english) const {
+    return In(current().code, english);
+}
 
 const std::string& Strings::Longest(const std::string& english) const {
     const std::string* longest = &english;

@@ -17,9 +17,9 @@ namespace rh {
 class Strings {
 public:
     struct Language {
-        int id = 0;          // what the store keeps; never reused for another language
-        std::string code;    // "en", "pt", ...
-        std::string name;    // in the language itself: "Deutsch"
+        int id = 0;        // what the store keeps; never reused for another language
+        std::string code;  // "en", "pt", ...
+        std::string name;  // in the language itself: "Deutsch"
     };
 
     // The store key of the player's choice: a language's id, 0 or absent to follow the system's locale.

@@ -116,7 +116,9 @@ glm::vec3 Transform::TransformPoint(const glm::vec3& local) const {
 glm::vec3 Transform::InverseTransformPoint(const glm::vec3& world) const {
     return glm::vec3(glm::inverse(LocalToWorld()) * glm::vec4(world, 1.0f));
 }
-void Transform::Rotate(const glm::vec3& d) { SetLocalRotation(glm::normalize(localRotation_ * QuatFromEuler(d))); }
+void Transform::Rotate(const glm::vec3& d) {
+    SetLocalRotation(glm::normalize(localRotation_ * QuatFromEuler(d)));
+}
 void Transform::Translate(const glm::vec3& world) { SetPosition(position() + world); }
 
 void Transform::SetParent(Transform* newParent, bool worldPositionStays) {

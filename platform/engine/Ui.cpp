@@ -46,7 +46,9 @@ void Button::Bind(Binder<Button>& b) {
         .Field("onClick", &Button::onClick)
         .Op("Click", &Button::Click);
 }
-void SafeArea::Bind(Binder<SafeArea>& b) { b.Field("avoid", &SafeArea::avoid).Field("margin", &SafeArea::margin); }
+void SafeArea::Bind(Binder<SafeArea>& b) {
+    b.Field("avoid", &SafeArea::avoid).Field("margin", &SafeArea::margin);
+}
 void SafeArea::Awake() {
     if (const auto* rt = GetComponent<RectTransform>()) {
         rest_ = rt->anchoredPosition;
@@ -91,13 +93,15 @@ std::vector<CanvasRect> KeepOutsInCanvas(const UiSystem& ui, const SafeArea& are
 
 // Moves and shrinks a rectangle so that it stays on the canvas and clear of the areas: an area in the
 // upper half bounds it from above, one in the lower half from below, where they share a column with it.
-void FitClear(CanvasRect& r, glm::vec2 pivot, glm::vec2 canvas, const std::vector<CanvasRect>& areas, float margin) {
+void FitClear(CanvasRect& r, glm::vec2 pivot, glm::vec2 canvas, const std::vector<CanvasRect>& areas,
+              float margin) {
     if (r.size.x <= 0 || r.size.y <= 0) return;
     float f = std::min(1.0f, std::max(0.0f, canvas.x - 2 * margin) / r.size.x);
     r.min.x = std::clamp(r.min.x, 0.0f, std::max(0.0f, canvas.x - r.size.x));
     float floor = 0, ceiling = canvas.y;
     for (const CanvasRect& a : areas) {
-        const bool sameColumn = a.min.x < r.min.x + r.size.x + margin && r.min.x < a.min.x + a.size.x + margin;
+        const bool sameColumn =
+            a.min.x < r.min.x + r.size.x + margin && r.min.x < a.min.x + a.size.x + margin;
         if (!sameColumn) continue;
         if (a.min.y + a.size.y * 0.5f >= canvas.y * 0.5f)
             ceiling = std::min(ceiling, a.min.y - margin);
@@ -211,7 +215,8 @@ void Button::Click() {
 void Slider::Awake() { ShowValue(); }
 
 void Slider::ShowValue() {
-    const float t = maxValue > minValue ? std::clamp((value_ - minValue) / (maxValue - minValue), 0.0f, 1.0f) : 0.0f;
+    const float t =
+        maxValue > minValue ? std::clamp((value_ - minValue) / (maxValue - minValue), 0.0f, 1.0f) : 0.0f;
     if (GameObject* fill = fillRect.get())
         if (auto* rt = fill->GetComponent<RectTransform>()) {
             rt->anchorMin.x = 0;
@@ -252,7 +257,8 @@ std::vector<UiSystem::Drawn> UiSystem::DrawList() const {
     std::vector<std::pair<int, GameObject*>> roots;
     for (auto& o : engine_.objects())
         if (!o->destroyed() && o->activeInHierarchy())
-            if (auto* c = o->GetComponent<Canvas>(); c && c->enabled() && !(o->parent() && CanvasOf(*o->parent())))
+            if (auto* c = o->GetComponent<Canvas>();
+                c && c->enabled() && !(o->parent() && CanvasOf(*o->parent())))
                 roots.push_back({c->sortingOrder, o.get()});
     std::stable_sort(roots.begin(), roots.end(), [](auto& a, auto& b) { return a.first < b.first; });
     int order = 0;
@@ -287,7 +293,8 @@ GameObject* UiSystem::HitTest(glm::vec2 p) const {
 std::vector<Button*> UiSystem::PressableButtons() const {
     std::vector<Button*> out;
     for (const Drawn& d : DrawList())
-        if (auto* b = d.object->GetComponent<Button>(); b && b->enabled() && b->interactable) out.push_back(b);
+        if (auto* b = d.object->GetComponent<Button>(); b && b->enabled() && b->interactable)
+            out.push_back(b);
     return out;
 }
 
@@ -319,7 +326,9 @@ void UiSystem::ProcessInput() {
         if (Slider* s = dragSlider_.get()) {
             if (auto* rt = s->gameObject().GetComponent<RectTransform>()) {
                 const UiRect r = rt->ScreenRect();
-                if (r.w > 0) s->SetValue(s->minValue + (s->maxValue - s->minValue) * std::clamp((in.pointer.x - r.x) / r.w, 0.0f, 1.0f));
+                if (r.w > 0)
+                    s->SetValue(s->minValue + (s->maxValue - s->minValue) *
+                                                  std::clamp((in.pointer.x - r.x) / r.w, 0.0f, 1.0f));
             }
         }
         if (GameObject* o = pressedObject_.get())

@@ -9,15 +9,19 @@ namespace rh {
 
 std::string ValueText(const Value& v) {
     switch (v.index()) {
-        case 1: return std::get<bool>(v) ? "true" : "false";
-        case 2: return std::to_string(std::get<int>(v));
+        case 1:
+            return std::get<bool>(v) ? "true" : "false";
+        case 2:
+            return std::to_string(std::get<int>(v));
         case 3: {
             char buf[32];
             std::snprintf(buf, sizeof buf, "%g", static_cast<double>(std::get<float>(v)));
             return buf;
         }
-        case 4: return std::get<std::string>(v);
-        default: return "";
+        case 4:
+            return std::get<std::string>(v);
+        default:
+            return "";
     }
 }
 

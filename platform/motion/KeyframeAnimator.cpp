@@ -15,11 +15,16 @@ namespace {
 void ReadProperty(const FieldSource& s, CurveProperty& out) {
     std::string name;
     if (!s.GetString(name)) s.Fail("expected a property: \"position\", \"rotation\", \"scale\" or \"alpha\"");
-    if (name == "position") out = CurveProperty::Position;
-    else if (name == "rotation") out = CurveProperty::Rotation;
-    else if (name == "scale") out = CurveProperty::Scale;
-    else if (name == "alpha") out = CurveProperty::Alpha;
-    else s.Fail("unknown animated property '" + name + "'");
+    if (name == "position")
+        out = CurveProperty::Position;
+    else if (name == "rotation")
+        out = CurveProperty::Rotation;
+    else if (name == "scale")
+        out = CurveProperty::Scale;
+    else if (name == "alpha")
+        out = CurveProperty::Alpha;
+    else
+        s.Fail("unknown animated property '" + name + "'");
 }
 
 void SetAlpha(GameObject& o, float a) {
@@ -53,7 +58,8 @@ void ReadField(const FieldSource& s, AnimationCurve& out) {
     if (!keys) s.Fail("a curve needs \"keys\"");
     ReadField(*keys, out.keys);
     if (out.keys.empty()) keys->Fail("a curve needs at least one key");
-    std::stable_sort(out.keys.begin(), out.keys.end(), [](const Keyframe& a, const Keyframe& b) { return a.t < b.t; });
+    std::stable_sort(out.keys.begin(), out.keys.end(),
+                     [](const Keyframe& a, const Keyframe& b) { return a.t < b.t; });
 }
 
 void ReadField(const FieldSource& s, AnimationClip& out) {
@@ -70,7 +76,8 @@ glm::vec3 AnimationCurve::Sample(float t) const {
     if (keys.empty()) return glm::vec3(0.0f);
     if (t <= keys.front().t) return keys.front().v;
     if (t >= keys.back().t) return keys.back().v;
-    const auto hi = std::upper_bound(keys.begin(), keys.end(), t, [](float x, const Keyframe& k) { return x < k.t; });
+    const auto hi =
+        std::upper_bound(keys.begin(), keys.end(), t, [](float x, const Keyframe& k) { return x < k.t; });
     const auto lo = hi - 1;
     const float span = hi->t - lo->t;
     return glm::mix(lo->v, hi->v, span > 0.0f ? (t - lo->t) / span : 1.0f);
@@ -83,7 +90,9 @@ float AnimationClip::Length() const {
     return len;
 }
 
-void KeyframeAnimator::Bind(Binder<KeyframeAnimator>& b) { b.Base<Animator>().Field("clips", &KeyframeAnimator::clips); }
+void KeyframeAnimator::Bind(Binder<KeyframeAnimator>& b) {
+    b.Base<Animator>().Field("clips", &KeyframeAnimator::clips);
+}
 
 const AnimationClip* KeyframeAnimator::ClipFor(const std::string& state) const {
     for (auto& c : clips)
@@ -102,18 +111,28 @@ void KeyframeAnimator::Evaluate() {
         if (!clip) continue;
         const float length = clip->Length();
         float t = StateTime(layer);
-        if (clip->loop && length > 0.0f) t = std::fmod(t, length);
-        else t = std::min(t, length);
+        if (clip->loop && length > 0.0f)
+            t = std::fmod(t, length);
+        else
+            t = std::min(t, length);
         for (const AnimationCurve& curve : clip->curves) {
             GameObject* target = curve.path.empty() ? &gameObject() : gameObject().FindChild(curve.path);
             if (!target) continue;
             const glm::vec3 v = curve.Sample(t);
             Transform& tr = target->transform;
             switch (curve.property) {
-                case CurveProperty::Position: tr.SetLocalPosition(v); break;
-                case CurveProperty::Rotation: tr.SetLocalEulerAngles(v); break;
-                case CurveProperty::Scale: tr.SetLocalScale(v); break;
-                case CurveProperty::Alpha: SetAlpha(*target, v.x); break;
+                case CurveProperty::Position:
+                    tr.SetLocalPosition(v);
+                    break;
+                case CurveProperty::Rotation:
+                    tr.SetLocalEulerAngles(v);
+                    break;
+                case CurveProperty::Scale:
+                    tr.SetLocalScale(v);
+                    break;
+                case CurveProperty::Alpha:
+                    SetAlpha(*target, v.x);
+                    break;
             }
         }
     }

@@ -65,11 +65,21 @@ void Apply(TweenState& s, glm::vec3 v) {
     if (s.snapping) v = Snap(v);
     Transform& t = s.target->transform;
     switch (s.channel) {
-        case TweenChannel::MoveX: t.SetLocalPosition({v.x, t.localPosition().y, t.localPosition().z}); break;
-        case TweenChannel::MoveY: t.SetLocalPosition({t.localPosition().x, v.y, t.localPosition().z}); break;
-        case TweenChannel::MoveZ: t.SetLocalPosition({t.localPosition().x, t.localPosition().y, v.z}); break;
-        case TweenChannel::Move: t.SetLocalPosition(v); break;
-        case TweenChannel::Scale: t.SetLocalScale(v); break;
+        case TweenChannel::MoveX:
+            t.SetLocalPosition({v.x, t.localPosition().y, t.localPosition().z});
+            break;
+        case TweenChannel::MoveY:
+            t.SetLocalPosition({t.localPosition().x, v.y, t.localPosition().z});
+            break;
+        case TweenChannel::MoveZ:
+            t.SetLocalPosition({t.localPosition().x, t.localPosition().y, v.z});
+            break;
+        case TweenChannel::Move:
+            t.SetLocalPosition(v);
+            break;
+        case TweenChannel::Scale:
+            t.SetLocalScale(v);
+            break;
     }
 }
 
@@ -144,13 +154,20 @@ float Evaluate(Ease ease, float t) {
     t = Clamp01(t);
     constexpr float kPi = 3.14159265358979f;
     switch (ease) {
-        case Ease::Linear: return t;
-        case Ease::OutQuad: return 1.0f - (1.0f - t) * (1.0f - t);
-        case Ease::InQuad: return t * t;
-        case Ease::InOutQuad: return t < 0.5f ? 2.0f * t * t : 1.0f - 2.0f * (1.0f - t) * (1.0f - t);
-        case Ease::OutCubic: return 1.0f - (1.0f - t) * (1.0f - t) * (1.0f - t);
-        case Ease::InCubic: return t * t * t;
-        case Ease::InOutSine: return 0.5f - 0.5f * std::cos(kPi * t);
+        case Ease::Linear:
+            return t;
+        case Ease::OutQuad:
+            return 1.0f - (1.0f - t) * (1.0f - t);
+        case Ease::InQuad:
+            return t * t;
+        case Ease::InOutQuad:
+            return t < 0.5f ? 2.0f * t * t : 1.0f - 2.0f * (1.0f - t) * (1.0f - t);
+        case Ease::OutCubic:
+            return 1.0f - (1.0f - t) * (1.0f - t) * (1.0f - t);
+        case Ease::InCubic:
+            return t * t * t;
+        case Ease::InOutSine:
+            return 0.5f - 0.5f * std::cos(kPi * t);
         case Ease::OutBack: {
             constexpr float c1 = 1.70158f, c3 = c1 + 1.0f;
             const float u = t - 1.0f;
@@ -180,7 +197,8 @@ Tween& Tween::SetUnscaledTime(bool realTime) {
     return *this;
 }
 Tween& Tween::SetDelay(float seconds) {
-    if (state_ && state_->playsDone == 0 && state_->elapsed <= 0.0) state_->elapsed = -std::max(0.0f, seconds);
+    if (state_ && state_->playsDone == 0 && state_->elapsed <= 0.0)
+        state_->elapsed = -std::max(0.0f, seconds);
     return *this;
 }
 Tween& Tween::SetSnapping(bool whole) {

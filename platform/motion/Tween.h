@@ -14,7 +14,16 @@ namespace rh {
 class Transform;
 class GameObject;
 
-enum class Ease { Linear = 0, OutQuad = 1, InQuad = 2, InOutQuad = 3, OutCubic = 4, InCubic = 5, InOutSine = 6, OutBack = 7 };
+enum class Ease {
+    Linear = 0,
+    OutQuad = 1,
+    InQuad = 2,
+    InOutQuad = 3,
+    OutCubic = 4,
+    InCubic = 5,
+    InOutSine = 6,
+    OutBack = 7
+};
 enum class LoopType { Restart = 0, Yoyo = 1 };
 
 float Evaluate(Ease ease, float t);  // t in 0..1

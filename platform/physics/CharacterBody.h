@@ -16,7 +16,7 @@ namespace rh {
 
 class CharacterBody : public Rigidbody {
 public:
-    float radius = 0.35f;      // used without a CapsuleCollider
+    float radius = 0.35f;  // used without a CapsuleCollider
     float height = 1.8f;
     float stepHeight = 0.35f;  // ledges up to this height are climbed while walking
     float maxSlope = 50.0f;    // degrees

@@ -65,7 +65,8 @@ void CharacterCamera::LateUpdate() {
     // Pull in where level geometry stands between the target and the camera.
     if (PhysicsWorld* world = PhysicsWorld::Of(gameObject().engine())) {
         RaycastHit hit;
-        if (world->SphereCast(pivot, probeRadius, -forward, distance, hit, t)) reach = std::max(0.0f, hit.distance);
+        if (world->SphereCast(pivot, probeRadius, -forward, distance, hit, t))
+            reach = std::max(0.0f, hit.distance);
     }
     glm::vec3 at = pivot - forward * reach;
     if (followSharpness > 0.0f) {

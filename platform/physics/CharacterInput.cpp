@@ -51,7 +51,8 @@ glm::vec3 ViewForward(GameObject* cameraObject) {
 void CharacterInput::Start() {
     body_ = GetComponent<CharacterBody>();
     animator_ = gameObject().GetComponentInChildren<Animator>();
-    if (!body_) gameObject().engine().LogError("CharacterInput on '" + gameObject().name + "' needs a CharacterBody");
+    if (!body_)
+        gameObject().engine().LogError("CharacterInput on '" + gameObject().name + "' needs a CharacterBody");
 }
 
 void CharacterInput::Jump() {
@@ -97,9 +98,12 @@ void CharacterInput::Update() {
         transform().SetRotation(QuatFromEuler(glm::vec3(0.0f, current + delta, 0.0f)));
     }
 
-    if (!body_->isGrounded()) PlayState(jumpState);
-    else if (glm::length(desired_) > 0.1f) PlayState(runState);
-    else PlayState(idleState);
+    if (!body_->isGrounded())
+        PlayState(jumpState);
+    else if (glm::length(desired_) > 0.1f)
+        PlayState(runState);
+    else
+        PlayState(idleState);
 }
 
 void CharacterInput::OnDisable() {

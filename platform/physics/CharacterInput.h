@@ -29,7 +29,7 @@ public:
     std::string runState = "Run";
     std::string jumpState = "Jump";
 
-    void Jump();                    // the action button
+    void Jump();  // the action button
     void Sprint(bool on) { sprint = on; }
     // Press and release bindings of the sprint button. With sprint as a toggle (the player's setting) a
     // press switches sprinting on or off and the release does nothing.

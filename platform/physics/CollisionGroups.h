@@ -17,13 +17,20 @@ enum Group : int {
 
 constexpr int MaskOf(int group) {
     switch (group) {
-        case kStatic: return kDynamic;
-        case kStaticTrigger: return kDynamic | kKinematic | kCharacter | kMovingTrigger;
-        case kKinematic: return kDynamic | kStaticTrigger;
-        case kMovingTrigger: return kDynamic | kCharacter | kStaticTrigger;
-        case kDynamic: return kStatic | kStaticTrigger | kKinematic | kMovingTrigger | kDynamic | kCharacter;
-        case kCharacter: return kStaticTrigger | kMovingTrigger | kDynamic;
-        default: return 0;
+        case kStatic:
+            return kDynamic;
+        case kStaticTrigger:
+            return kDynamic | kKinematic | kCharacter | kMovingTrigger;
+        case kKinematic:
+            return kDynamic | kStaticTrigger;
+        case kMovingTrigger:
+            return kDynamic | kCharacter | kStaticTrigger;
+        case kDynamic:
+            return kStatic | kStaticTrigger | kKinematic | kMovingTrigger | kDynamic | kCharacter;
+        case kCharacter:
+            return kStaticTrigger | kMovingTrigger | kDynamic;
+        default:
+            return 0;
     }
 }
 

@@ -280,8 +280,10 @@ void BuildCharacter(World& m, BodyEntry& b) {
     object.setCollisionFlags(btCollisionObject::CF_CHARACTER_OBJECT);
     object.setActivationState(DISABLE_DEACTIVATION);
     object.setWorldTransform(MakeTransform(at.position + b.capsuleOffset, glm::quat(1, 0, 0, 0)));
-    if (b.capsule) SetUser(object, b.capsule, kUserCollider);
-    else SetUser(object, nullptr, 0);
+    if (b.capsule)
+        SetUser(object, b.capsule, kUserCollider);
+    else
+        SetUser(object, nullptr, 0);
     m.world.addCollisionObject(&object, kCharacter, MaskOf(kCharacter));
     const auto* capsule = static_cast<const btCapsuleShape*>(shape);
     b.motor = std::make_unique<CharacterMotor>(object, capsule->getRadius(), capsule->getHalfHeight(),

@@ -36,7 +36,6 @@ const ColliderEntry* TriggerEntry(const btCollisionObject* o) {
     return e && e->trigger ? e : nullptr;
 }
 
-
 namespace {
 
 // Two touching pieces as a contact of their colliders, the trigger's first.
@@ -45,8 +44,10 @@ void AddContact(World& m, Collider* c0, Collider* c1, bool trigger0, bool trigge
     const ColliderEntry& e0 = *m.colliders[static_cast<size_t>(World::Slot(*c0))];
     const ColliderEntry& e1 = *m.colliders[static_cast<size_t>(World::Slot(*c1))];
     if (e0.body && e0.body == e1.body) return;  // one body's own pieces
-    if (trigger0 && (!trigger1 || e0.id < e1.id)) m.found.push_back({e0.id, e1.id, c0, c1});
-    else m.found.push_back({e1.id, e0.id, c1, c0});
+    if (trigger0 && (!trigger1 || e0.id < e1.id))
+        m.found.push_back({e0.id, e1.id, c0, c1});
+    else
+        m.found.push_back({e1.id, e0.id, c1, c0});
 }
 
 // The pieces of a trigger pair that touch, as contacts of their colliders.
@@ -75,8 +76,10 @@ void Dispatcher::Near(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
     const auto* o0 = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
     const auto* o1 = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
     World& m = *static_cast<Dispatcher&>(dispatcher).impl;
-    if (TriggerEntry(o0) || TriggerEntry(o1)) TouchingPieces(m, pair);
-    else btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
+    if (TriggerEntry(o0) || TriggerEntry(o1))
+        TouchingPieces(m, pair);
+    else
+        btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
 }
 
 }  // namespace physics
@@ -89,7 +92,8 @@ void PhysicsWorld::FindContacts() {
     m.found.erase(std::unique(m.found.begin(), m.found.end()), m.found.end());
     // Leaves first, then enters, each in collider creation order.
     std::vector<Contact> left, entered;
-    std::set_difference(m.contacts.begin(), m.contacts.end(), m.found.begin(), m.found.end(), std::back_inserter(left));
+    std::set_difference(m.contacts.begin(), m.contacts.end(), m.found.begin(), m.found.end(),
+                        std::back_inserter(left));
     std::set_difference(m.found.begin(), m.found.end(), m.contacts.begin(), m.contacts.end(),
                         std::back_inserter(entered));
     // A contact opens when its enter is raised; one that ended is closed now.
@@ -111,8 +115,10 @@ void Raise(Engine& engine, GameObject& to, Collider& other, bool enter) {
         // be let go when its platform disappears.
         if (enter ? !c->isActiveAndEnabled() : !c->enabled()) continue;
         engine.Guard([&] {
-            if (enter) c->OnTriggerEnter(other);
-            else c->OnTriggerExit(other);
+            if (enter)
+                c->OnTriggerEnter(other);
+            else
+                c->OnTriggerExit(other);
         });
     }
 }

@@ -19,7 +19,8 @@ GameObject* OwnerObject(const btCollisionObject* o) {
         auto* e = static_cast<ColliderEntry*>(o->getUserPointer());
         return e ? &e->collider->gameObject() : nullptr;
     }
-    if (o->getUserIndex() == kUserBody) return &static_cast<BodyEntry*>(o->getUserPointer())->rb->gameObject();
+    if (o->getUserIndex() == kUserBody)
+        return &static_cast<BodyEntry*>(o->getUserPointer())->rb->gameObject();
     return nullptr;
 }
 
@@ -75,8 +76,8 @@ struct SweepCallback final : btCollisionWorld::ClosestConvexResultCallback {
     int child = -1;
 };
 
-bool Fill(RaycastHit& hit, const btCollisionObject* object, int child, const btVector3& point, const btVector3& normal,
-          float distance) {
+bool Fill(RaycastHit& hit, const btCollisionObject* object, int child, const btVector3& point,
+          const btVector3& normal, float distance) {
     hit.collider = ColliderOf(object, child);
     hit.point = ToGlm(point);
     hit.normal = ToGlm(normal);
@@ -86,8 +87,8 @@ bool Fill(RaycastHit& hit, const btCollisionObject* object, int child, const btV
 
 }  // namespace
 
-bool PhysicsWorld::Raycast(const glm::vec3& origin, const glm::vec3& direction, float maxDistance, RaycastHit& hit,
-                           bool hitTriggers, const GameObject* ignore) const {
+bool PhysicsWorld::Raycast(const glm::vec3& origin, const glm::vec3& direction, float maxDistance,
+                           RaycastHit& hit, bool hitTriggers, const GameObject* ignore) const {
     const float len = glm::length(direction);
     if (len <= 0.0f || maxDistance <= 0.0f) return false;
     const glm::vec3 to = origin + direction / len * maxDistance;
@@ -98,8 +99,8 @@ bool PhysicsWorld::Raycast(const glm::vec3& origin, const glm::vec3& direction, 
                 cb.m_closestHitFraction * maxDistance);
 }
 
-bool PhysicsWorld::SphereCast(const glm::vec3& origin, float radius, const glm::vec3& direction, float maxDistance,
-                              RaycastHit& hit, const GameObject* ignore) const {
+bool PhysicsWorld::SphereCast(const glm::vec3& origin, float radius, const glm::vec3& direction,
+                              float maxDistance, RaycastHit& hit, const GameObject* ignore) const {
     const float len = glm::length(direction);
     if (len <= 0.0f || maxDistance <= 0.0f || radius <= 0.0f) return false;
     const glm::vec3 to = origin + direction / len * maxDistance;

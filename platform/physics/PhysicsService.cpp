@@ -14,7 +14,8 @@ private:
     PhysicsWorld world_;
 };
 
-RH_SERVICE("physics", 10, [](Host& h) -> std::unique_ptr<Service> { return std::make_unique<PhysicsService>(h); });
+RH_SERVICE("physics", 10,
+           [](Host& h) -> std::unique_ptr<Service> { return std::make_unique<PhysicsService>(h); });
 
 }  // namespace
 }  // namespace rh

@@ -75,7 +75,8 @@ void LookBelow(World& m, const GameObject& o, bool recheck) {
 void Refresh(PhysicsWorld* world, World& m) {
     world->engine().transformChanges().Take(m.changed);
     for (const TransformChanges::Entry& ch : m.changed)
-        LookBelow(m, *ch.object, (ch.kinds & (TransformChanges::kParent | TransformChanges::kActivation)) != 0);
+        LookBelow(m, *ch.object,
+                  (ch.kinds & (TransformChanges::kParent | TransformChanges::kActivation)) != 0);
     if (m.attachmentsDirty)
         for (auto& e : m.colliders) m.Look(*e, true);
     m.attachmentsDirty = false;
@@ -104,8 +105,10 @@ void Refresh(PhysicsWorld* world, World& m) {
     for (auto& b : m.bodies) {
         if (!b->partsDirty) continue;
         b->partsDirty = false;
-        if (b->character) BuildCharacter(m, *b);
-        else BuildRigidBody(m, *b);
+        if (b->character)
+            BuildCharacter(m, *b);
+        else
+            BuildRigidBody(m, *b);
     }
 }
 
@@ -255,8 +258,10 @@ void PhysicsWorld::Step(float dt) {
     RaiseQueued();  // leaves of colliders switched off since the last step
     Refresh(this, m);
     for (auto& b : m.bodies) {
-        if (b->character) PrepareCharacter(m, *b, dt);
-        else if (b->body) PrepareBody(m, *b);
+        if (b->character)
+            PrepareCharacter(m, *b, dt);
+        else if (b->body)
+            PrepareBody(m, *b);
     }
     m.found.clear();
     const auto falls = [](const auto& b) { return b->body && b->inWorld && !b->kinematic; };

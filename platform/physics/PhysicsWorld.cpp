@@ -9,7 +9,8 @@ using namespace physics;
 
 PhysicsWorld::PhysicsWorld(Engine& engine) : PhysicsWorld(engine, Settings{}) {}
 
-PhysicsWorld::PhysicsWorld(Engine& engine, Settings settings) : engine_(engine), impl_(std::make_unique<Impl>()) {
+PhysicsWorld::PhysicsWorld(Engine& engine, Settings settings)
+    : engine_(engine), impl_(std::make_unique<Impl>()) {
     impl_->world.setGravity(ToBt(settings.gravity));
     engine_.SetPhysics(this);
     if (settings.pickWithPointer) engine_.ui().worldPicker = [this](glm::vec2 p) { return Pick(p); };

@@ -15,7 +15,7 @@ class PhysicsWorld;
 class Rigidbody : public Component {
 public:
     float mass = 1.0f;
-    float drag = 0.0f;         // linear damping, 0..1 per second
+    float drag = 0.0f;  // linear damping, 0..1 per second
     float angularDrag = 0.05f;
     bool isKinematic = false;
     bool useGravity = true;

@@ -6,12 +6,11 @@
 #include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
 #include <memory>
 #include <unordered_map>
 #include <vector>
-
-#include <glm/glm.hpp>
-#include <glm/gtc/quaternion.hpp>
 
 #include "platform/engine/GameObject.h"
 #include "platform/physics/CharacterBody.h"
@@ -42,7 +41,8 @@ inline Placement WorldPlacement(const Transform& t) {
     const glm::mat4 m = t.LocalToWorld();
     Placement p;
     p.position = glm::vec3(m[3]);
-    p.scale = glm::vec3(glm::length(glm::vec3(m[0])), glm::length(glm::vec3(m[1])), glm::length(glm::vec3(m[2])));
+    p.scale =
+        glm::vec3(glm::length(glm::vec3(m[0])), glm::length(glm::vec3(m[1])), glm::length(glm::vec3(m[2])));
     glm::mat3 r(glm::vec3(m[0]) / std::max(p.scale.x, 1e-6f), glm::vec3(m[1]) / std::max(p.scale.y, 1e-6f),
                 glm::vec3(m[2]) / std::max(p.scale.z, 1e-6f));
     p.rotation = glm::normalize(glm::quat_cast(r));
@@ -74,18 +74,20 @@ struct KinematicMotion final : btMotionState {
     void setWorldTransform(const btTransform&) override {}
 };
 
-inline btTransform MakeTransform(const glm::vec3& p, const glm::quat& q) { return btTransform(ToBt(q), ToBt(p)); }
+inline btTransform MakeTransform(const glm::vec3& p, const glm::quat& q) {
+    return btTransform(ToBt(q), ToBt(p));
+}
 
 struct BodyEntry;
 
 // One registered collider. A trigger has a collision object of its own; static solid geometry is a
-// child of the level's compound until it first moves, then it has an object of its own; a solid collider of a body is a child of the body's compound shape; a
-// character's capsule is its own object, moved by its motor.
+// child of the level's compound until it first moves, then it has an object of its own; a solid collider of a
+// body is a child of the body's compound shape; a character's capsule is its own object, moved by its motor.
 struct ColliderEntry {
     enum class Kind { Unbuilt, Static, Trigger, BodyPart, Character, Idle };
     Collider* collider = nullptr;
     GameObject* owner = nullptr;  // the collider's object
-    long long id = 0;  // creation order: contacts are raised in this order
+    long long id = 0;             // creation order: contacts are raised in this order
     Kind kind = Kind::Unbuilt;
     BodyEntry* body = nullptr;
     int childIndex = -1;  // in its body's compound, or in the level's
@@ -202,10 +204,10 @@ struct PhysicsWorld::Impl {
         pending.push_back(&e);
     }
     std::unordered_map<const GameObject*, ColliderEntry*> byObject;  // an object's first collider here
-    std::vector<TransformChanges::Entry> changed;                   // as taken from the engine
+    std::vector<TransformChanges::Entry> changed;                    // as taken from the engine
     std::vector<btCollisionObject*> moved;  // collision objects placed anew in this step
-    std::vector<Contact> contacts;  // open (their enter raised), sorted
-    std::vector<Contact> found;     // touching in this step, as the dispatcher met them
+    std::vector<Contact> contacts;          // open (their enter raised), sorted
+    std::vector<Contact> found;             // touching in this step, as the dispatcher met them
     struct Queued {
         Contact contact;
         bool enter;

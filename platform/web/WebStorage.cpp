@@ -55,6 +55,8 @@ void StoreSync::AfterFrame() {
     Flush();
 }
 
-void StoreSync::Flush() { EM_ASM({ Module.railhopSync(""); }); }
+void StoreSync::Flush() {
+    EM_ASM({ Module.railhopSync(""); });
+}
 
 }  // namespace rh::web

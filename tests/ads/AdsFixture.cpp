@@ -67,7 +67,8 @@ void AdsRun::Boot() {
 
 void AdsRun::WithStore() {
     Boot();
-    host_->engine().SetStore(Store::Open(Store::FileIn(dataDir()), [this](const std::string& e) { host_->LogError(e); }));
+    host_->engine().SetStore(
+        Store::Open(Store::FileIn(dataDir()), [this](const std::string& e) { host_->LogError(e); }));
 }
 
 void AdsRun::LoadSceneWithSecondManager() { ASSERT_TRUE(host_->engine().LoadSceneNow("AdsLater")); }

@@ -137,7 +137,8 @@ TEST_F(Pacing, NoAppOpenAdOnTheReturnSoonAfterAnotherFullScreenAd) {
         Frames(1);
     }
     EXPECT_FALSE(Has('K', "appopen-1 show"));
-    EXPECT_TRUE(Has('I', "Ad pacing held back the app-open ad: app-open gap: 5.0 s since the last of 30.0 s"));
+    EXPECT_TRUE(
+        Has('I', "Ad pacing held back the app-open ad: app-open gap: 5.0 s since the last of 30.0 s"));
     // An interstitial is not held by the app-open gap.
     EXPECT_TRUE(Manager().ShowInterstitial("Pause"));
     Seconds(35);
@@ -149,8 +150,9 @@ TEST_F(Pacing, TheGraceCountsTheTimePlayedInEarlierRunsAndThisRunIsKept) {
     PlayerPrefs::SetFloat("AdPlayedSeconds", 90.0f);
     StartWithLevers({{"adGraceSeconds", "100"}});
     EXPECT_FALSE(Manager().ShowInterstitial("Level Selection"));
-    EXPECT_TRUE(Has('I', "Ad pacing held back the interstitial \"Level Selection\": grace: 92.1 s since the "
-                         "first launch of 100.0 s"));
+    EXPECT_TRUE(Has('I',
+                    "Ad pacing held back the interstitial \"Level Selection\": grace: 92.1 s since the "
+                    "first launch of 100.0 s"));
     Seconds(8);
     EXPECT_TRUE(Manager().ShowInterstitial("Level Selection"));
     // Leaving the game keeps the time played for the next run.
@@ -177,8 +179,8 @@ TEST_F(Pacing, ValuesThatAreNoAmountKeepTheDefaultsWithAnErrorLine) {
         run.Say(std::string("remote ") + bad.key + " " + (*bad.value ? bad.value : "\"\""));
         run.Say("remote deliver");
         run.Seconds(2.1);
-        EXPECT_TRUE(run.Has('E', std::string("Remote value of ") + bad.key + " " + bad.error +
-                                     "; the default stays"));
+        EXPECT_TRUE(run.Has(
+            'E', std::string("Remote value of ") + bad.key + " " + bad.error + "; the default stays"));
         EXPECT_EQ(PellowConnection::instance->returnAdPacing(), AdPacingValues{});
         EXPECT_TRUE(run.Manager().ShowInterstitial("Pause"));
     }

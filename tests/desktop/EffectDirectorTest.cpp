@@ -11,7 +11,8 @@ namespace rh::desktop {
 namespace {
 
 MeshDraw At(MeshKind kind, glm::vec3 p) {
-    return {kind, glm::scale(glm::translate(glm::mat4(1), p), glm::vec3(1.8f)), glm::vec4(1), false, false, {}};
+    return {kind, glm::scale(glm::translate(glm::mat4(1), p), glm::vec3(1.8f)), glm::vec4(1), false, false,
+            {}};
 }
 MeshDraw Rider(glm::vec3 p, RiderState state, float phase = 0) {
     MeshDraw m = At(MeshKind::Character, p);
@@ -20,7 +21,6 @@ MeshDraw Rider(glm::vec3 p, RiderState state, float phase = 0) {
     m.pose.phase = phase;
     return m;
 }
-
 
 class Effects : public ::testing::Test {
 protected:

@@ -40,7 +40,8 @@ TEST(Remap, AMovedActionAnswersToItsNewKeyAndGivesUpOnlyItsMainDefault) {
 
 class StoredRemap : public ::testing::Test {
 protected:
-    StoredRemap() : dir_(std::filesystem::temp_directory_path() / ("rh-remap-" + std::to_string(::getpid()))) {
+    StoredRemap()
+        : dir_(std::filesystem::temp_directory_path() / ("rh-remap-" + std::to_string(::getpid()))) {
         std::filesystem::remove_all(dir_);
         Restart();
     }

@@ -58,7 +58,8 @@ TEST_F(RendererTest, TheSunsShadowMapShadesTheGroundWhereTheCasterBlocksTheLight
         EXPECT_EQ(renderer->Stats().blobShadows, 0);
         f.meshes.pop_back();
         const Image without = Draw(f);
-        EXPECT_LT(Luma(with, shaded.x, shaded.y), Luma(without, shaded.x, shaded.y) - 0.08f) << static_cast<int>(q);
+        EXPECT_LT(Luma(with, shaded.x, shaded.y), Luma(without, shaded.x, shaded.y) - 0.08f)
+            << static_cast<int>(q);
         EXPECT_NEAR(Luma(with, lit.x, lit.y), Luma(without, lit.x, lit.y), 0.02f) << static_cast<int>(q);
     }
 }

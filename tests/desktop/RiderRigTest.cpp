@@ -45,7 +45,8 @@ std::vector<MeshDraw> Pose(RiderState state, float time, float phase = 0, float 
 TEST(RiderRig, EveryStateKeepsTheFigureInItsBoxAndGroundedStatesOnTheirFeet) {
     for (int s = 0; s < kRiderStateCount; ++s) {
         const auto state = static_cast<RiderState>(s);
-        const bool inAir = state == RiderState::TakeOff || state == RiderState::Air || state == RiderState::Fall;
+        const bool inAir =
+            state == RiderState::TakeOff || state == RiderState::Air || state == RiderState::Fall;
         for (float t : {0.0f, 0.13f, 0.4f, 1.7f}) {
             const std::vector<MeshDraw> parts = Pose(state, t, t * 2.3f, 5.0f);
             ASSERT_GE(parts.size(), 18u);
@@ -67,7 +68,8 @@ TEST(RiderRig, EveryStateKeepsTheFigureInItsBoxAndGroundedStatesOnTheirFeet) {
 std::pair<float, float> FeetZ(const std::vector<MeshDraw>& parts) {
     std::vector<float> z;
     for (const MeshDraw& p : parts)
-        if (glm::length(glm::vec3(p.color) - glm::vec3(0.16f, 0.14f, 0.16f)) < 1e-3f) z.push_back(p.model[3].z);
+        if (glm::length(glm::vec3(p.color) - glm::vec3(0.16f, 0.14f, 0.16f)) < 1e-3f)
+            z.push_back(p.model[3].z);
     EXPECT_EQ(z.size(), 2u);
     return z.size() == 2 ? std::pair{z[0], z[1]} : std::pair{0.0f, 0.0f};
 }
@@ -91,8 +93,8 @@ TEST(RiderRig, BlendsRunFromThePreviousPoseToTheNewOne) {
     EXPECT_FLOAT_EQ(JointsOf(s).hip[0], run.hip[0]);
     s.blend = 0.5f;
     EXPECT_NEAR(JointsOf(s).hip[0], (idle.hip[0] + run.hip[0]) * 0.5f, 1e-3f);
-    EXPECT_NEAR(MixJoints(idle, run, 0.25f).shoulder[1], idle.shoulder[1] + (run.shoulder[1] - idle.shoulder[1]) * 0.25f,
-                1e-3f);
+    EXPECT_NEAR(MixJoints(idle, run, 0.25f).shoulder[1],
+                idle.shoulder[1] + (run.shoulder[1] - idle.shoulder[1]) * 0.25f, 1e-3f);
 }
 
 TEST(RiderRig, ALandingSquashesTheFigureAndItSpringsBack) {
@@ -107,8 +109,12 @@ TEST(RiderRig, ALandingSquashesTheFigureAndItSpringsBack) {
 
 TEST(RiderRig, TrolleyWheelsTurnByTheDistanceRolledOverTheirRadius) {
     auto spokeAngle = [](float z) {
-        const MeshDraw cart{MeshKind::Trolley, glm::translate(glm::mat4(1), {0, 0, z}) * glm::scale(glm::mat4(1), glm::vec3(2)),
-                            {1, 0.6f, 0.2f, 1}, false, false, {}};
+        const MeshDraw cart{MeshKind::Trolley,
+                            glm::translate(glm::mat4(1), {0, 0, z}) * glm::scale(glm::mat4(1), glm::vec3(2)),
+                            {1, 0.6f, 0.2f, 1},
+                            false,
+                            false,
+                            {}};
         std::vector<MeshDraw> parts;
         AppendTrolley(cart, parts);
         EXPECT_EQ(parts.size(), 1u + 4u * 3u);

@@ -23,7 +23,8 @@ TEST(SurfaceTextures, AreTheSameForASeedDifferForAnotherAndDifferBetweenSurfaces
         const auto a = GenerateSurface(surface, kSize, 7);
         EXPECT_EQ(a, GenerateSurface(surface, kSize, 7)) << s;
         EXPECT_NE(a, GenerateSurface(surface, kSize, 8)) << s;
-        for (int t = 0; t < s; ++t) EXPECT_NE(a, GenerateSurface(static_cast<Surface>(t), kSize, 7)) << s << t;
+        for (int t = 0; t < s; ++t)
+            EXPECT_NE(a, GenerateSurface(static_cast<Surface>(t), kSize, 7)) << s << t;
         // Opaque, and centred on the neutral value, so the mesh's own colour still reads through.
         double sum = 0;
         for (std::size_t i = 0; i < a.size(); i += 4) {
@@ -64,8 +65,9 @@ TEST(Quality, LevelsCostMoreAsTheyGoUpAndStoredValuesReadSafely) {
     EXPECT_EQ(medium.msaaSamples, 0);
     EXPECT_GT(high.msaaSamples, 0);
 
-    const std::pair<int, Quality> stored[] = {{1, Quality::Low},    {2, Quality::Medium}, {3, Quality::High},
-                                              {0, Quality::Medium}, {-4, Quality::Medium}, {99, Quality::Medium}};
+    const std::pair<int, Quality> stored[] = {{1, Quality::Low},     {2, Quality::Medium},
+                                              {3, Quality::High},    {0, Quality::Medium},
+                                              {-4, Quality::Medium}, {99, Quality::Medium}};
     for (auto [value, expected] : stored) EXPECT_EQ(QualityFromStored(value), expected) << value;
 }
 

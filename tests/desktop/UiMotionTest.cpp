@@ -42,8 +42,8 @@ protected:
         return f;
     }
     UiMotion motion;
-    const UiDraw hud = Box(10, 10, 80, 40);                 // small: never a panel
-    const UiDraw window = Box(300, 150, 400, 300);          // a panel
+    const UiDraw hud = Box(10, 10, 80, 40);         // small: never a panel
+    const UiDraw window = Box(300, 150, 400, 300);  // a panel
     const UiDraw button = Box(400, 350, 200, 60, {1, 0.7f, 0, 1});
     const UiDraw label = Label(400, 350, 200, 60);
 };

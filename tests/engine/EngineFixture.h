@@ -21,7 +21,9 @@ protected:
         s.sceneDirs = {dir_};
         s.dataDir = dir_;
         engine_ = std::make_unique<Engine>(s);
-        engine_->SetSink([this](char kind, std::string_view text) { lines.push_back(std::string(1, kind) + " " + std::string(text)); });
+        engine_->SetSink([this](char kind, std::string_view text) {
+            lines.push_back(std::string(1, kind) + " " + std::string(text));
+        });
     }
     ~EngineTest() override {
         engine_.reset();

@@ -171,7 +171,8 @@ TEST_F(LifecycleTest, ApplicationPauseResumeAndQuitReachEveryLiveComponent) {
     engine().SetApplicationPaused(true);  // no repeat
     engine().SetApplicationPaused(false);
     engine().Quit();
-    EXPECT_EQ(Take(), (Lines{"A.Pause(true)", "B.Pause(true)", "A.Pause(false)", "B.Pause(false)", "A.Quit", "B.Quit"}));
+    EXPECT_EQ(Take(), (Lines{"A.Pause(true)", "B.Pause(true)", "A.Pause(false)", "B.Pause(false)", "A.Quit",
+                             "B.Quit"}));
     EXPECT_TRUE(engine().quitRequested());
 }
 

@@ -2,10 +2,9 @@
 // corner area, a panel too tall for the band between a top and a bottom area shrinks about its pivot with
 // its children and fonts, a slide still moves it from its fitted place, and an element beside an area or
 // with no area in use stays where the scene put it.
-#include "platform/engine/Ui.h"
-
 #include "platform/engine/GameObject.h"
 #include "platform/engine/RenderFrame.h"
+#include "platform/engine/Ui.h"
 #include "tests/engine/EngineFixture.h"
 
 namespace rh::test {
@@ -38,7 +37,9 @@ protected:
         ]})");
         ASSERT_TRUE(engine().LoadSceneNow("Safe"));
         Frames(1);
-        engine().ui().SetKeepOut("top-left", [](int, int) { return std::optional<UiRect>(UiRect{0, 0, 320, 50}); });
+        engine().ui().SetKeepOut("top-left", [](int, int) {
+            return std::optional<UiRect>(UiRect{0, 0, 320, 50});
+        });
         engine().ui().SetKeepOut("bottom", [](int w, int h) {
             return std::optional<UiRect>(UiRect{(w - 300) / 2.0f, h - 250.0f, 300, 250});
         });

@@ -13,7 +13,9 @@ std::vector<std::string>& Events() {
 
 class Recorded : public Service {
 public:
-    Recorded(std::string name, Host& host) : name_(std::move(name)), host_(host) { Events().push_back("create " + name_); }
+    Recorded(std::string name, Host& host) : name_(std::move(name)), host_(host) {
+        Events().push_back("create " + name_);
+    }
     ~Recorded() override { Events().push_back("destroy " + name_); }
     void AddCommands(CommandTable& table) override {
         table.AddCommand(name_, [this](const std::vector<std::string>& args, std::string& error) {
@@ -38,7 +40,9 @@ RH_SERVICE("svc-absent", 0, [](Host&) { return std::unique_ptr<Service>(); });
 
 class Table : public CommandTable {
 public:
-    void AddCommand(const std::string& word, Handler handler) override { handlers[word] = std::move(handler); }
+    void AddCommand(const std::string& word, Handler handler) override {
+        handlers[word] = std::move(handler);
+    }
     std::map<std::string, Handler> handlers;
 };
 
@@ -62,7 +66,8 @@ TEST(ServiceTest, ServicesAreCreatedInOrderDestroyedInReverseAndAddTheirCommands
         ASSERT_FALSE(host.lines().empty());
         EXPECT_EQ(host.lines().back(), "0.000 I late ping");
     }
-    EXPECT_EQ(Events(), (std::vector<std::string>{"create early", "create late", "destroy late", "destroy early"}));
+    EXPECT_EQ(Events(),
+              (std::vector<std::string>{"create early", "create late", "destroy late", "destroy early"}));
 }
 
 }  // namespace

@@ -6,8 +6,8 @@
 
 #include <filesystem>
 #include <fstream>
-#include <nlohmann/json.hpp>
 #include <functional>
+#include <nlohmann/json.hpp>
 #include <set>
 
 #include "platform/engine/Engine.h"
@@ -37,7 +37,9 @@ protected:
         engine_.reset();
         std::filesystem::remove_all(dir_);
     }
-    void Write(const std::string& file, const std::string& text) { std::ofstream(dir_ / "strings" / file) << text; }
+    void Write(const std::string& file, const std::string& text) {
+        std::ofstream(dir_ / "strings" / file) << text;
+    }
 
     // An engine as the game starts one: the tables, the locale, and a store holding what was stored.
     Engine& Start(const std::string& locale, int storedLanguage = 0) {
@@ -47,7 +49,9 @@ protected:
         s.stringsDir = dir_ / "strings";
         s.locale = locale;
         engine_ = std::make_unique<Engine>(s);
-        engine_->SetSink([this](char kind, std::string_view text) { lines.push_back(kind + std::string(" ") + std::string(text)); });
+        engine_->SetSink([this](char kind, std::string_view text) {
+            lines.push_back(kind + std::string(" ") + std::string(text));
+        });
         engine_->SetStore(Store::Open(Store::FileIn(dir_), [](const std::string&) {}));
         if (storedLanguage != 0) engine_->store().SetInt(Strings::kStoreKey, storedLanguage);
         return *engine_;
@@ -66,9 +70,9 @@ struct Choice {
 
 TEST_F(StringsTest, TheStoredChoiceWinsOverTheLocaleWhichWinsOverEnglish) {
     for (const Choice& c : {Choice{"de_DE.UTF-8", 0, "de"}, Choice{"ru-RU", 0, "ru"}, Choice{"DE", 0, "de"},
-                            Choice{"de_AT@euro", 0, "de"}, Choice{"fr_FR.UTF-8", 0, "en"}, Choice{"C", 0, "en"},
-                            Choice{"", 0, "en"}, Choice{"de_DE", 6, "ru"}, Choice{"de_DE", 1, "en"},
-                            Choice{"ru_RU", 99, "ru"}}) {
+                            Choice{"de_AT@euro", 0, "de"}, Choice{"fr_FR.UTF-8", 0, "en"},
+                            Choice{"C", 0, "en"}, Choice{"", 0, "en"}, Choice{"de_DE", 6, "ru"},
+                            Choice{"de_DE", 1, "en"}, Choice{"ru_RU", 99, "ru"}}) {
         SCOPED_TRACE(std::string(c.locale) + " stored " + std::to_string(c.stored));
         engine_.reset();
         std::filesystem::remove_all(dir_ / "store.sqlite");
@@ -103,7 +107,8 @@ TEST_F(StringsTest, ProblemsInTheFilesAreNamedAndTheRestStaysUsable) {
     const auto problems = s.Load(dir_ / "strings");
     ASSERT_EQ(problems.size(), 4u);
     EXPECT_NE(problems[0].find("languages[1]: id or code \"es\" is taken"), std::string::npos) << problems[0];
-    EXPECT_NE(problems[1].find("languages[2]: id (a whole number), code and name are expected"), std::string::npos);
+    EXPECT_NE(problems[1].find("languages[2]: id (a whole number), code and name are expected"),
+              std::string::npos);
     EXPECT_NE(problems[2].find("pt.json: file: cannot be read"), std::string::npos) << problems[2];
     EXPECT_NE(problems[3].find("ru.json: \"PLAY\": a text is expected"), std::string::npos) << problems[3];
     std::vector<std::string> codes;
@@ -200,7 +205,8 @@ TEST(ShippedStrings, EverySceneTextIsTranslatedInEveryLanguage) {
                 // A hint's texts for the keyboard and the pad.
                 if (j.value("type", "") == "DeviceHint" && j.contains("fields"))
                     for (const char* device : {"keys", "pad"})
-                        if (j["fields"].contains(device)) shown.insert(j["fields"][device].get<std::string>());
+                        if (j["fields"].contains(device))
+                            shown.insert(j["fields"][device].get<std::string>());
                 for (const auto& [k, v] : j.items()) walk(v);
             } else if (j.is_array()) {
                 for (const auto& v : j) walk(v);
@@ -208,7 +214,8 @@ TEST(ShippedStrings, EverySceneTextIsTranslatedInEveryLanguage) {
         };
         walk(doc);
     }
-    // The levels' titles and the tutorial's hints in the level files (the other hints name an object of the scene).
+    // The levels' titles and the tutorial's hints in the level files (the other hints name an object of the
+    // scene).
     for (const auto& file : std::filesystem::directory_iterator(content / "levels")) {
         std::ifstream in(file.path());
         const auto level = nlohmann::json::parse(in);
@@ -219,7 +226,8 @@ TEST(ShippedStrings, EverySceneTextIsTranslatedInEveryLanguage) {
                     shown.insert(step[key].get<std::string>());
     }
     // Texts the game writes itself.
-    for (std::string_view action : PlayerSettings::kRemappable) shown.insert(PlayerSettings::ActionName(action));
+    for (std::string_view action : PlayerSettings::kRemappable)
+        shown.insert(PlayerSettings::ActionName(action));
     shown.insert("Press a key or button");
     // Names kept as they are in every language.
     for (const char* name : {"RAILHOP", "II", "English"}) shown.erase(name);
@@ -231,7 +239,8 @@ TEST(ShippedStrings, EverySceneTextIsTranslatedInEveryLanguage) {
             EXPECT_TRUE(strings.Has(language.code, text)) << language.code << " lacks \"" << text << "\"";
         }
     }
-    for (const std::string& known : strings.Known()) EXPECT_TRUE(shown.count(known)) << "unused: \"" << known << "\"";
+    for (const std::string& known : strings.Known())
+        EXPECT_TRUE(shown.count(known)) << "unused: \"" << known << "\"";
 }
 
 }  // namespace

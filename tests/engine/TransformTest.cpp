@@ -8,7 +8,8 @@ namespace rh::test {
 namespace {
 
 void ExpectNear(glm::vec3 a, glm::vec3 b) {
-    EXPECT_TRUE(glm::all(glm::epsilonEqual(a, b, 1e-4f))) << a.x << "," << a.y << "," << a.z << " vs " << b.x << "," << b.y << "," << b.z;
+    EXPECT_TRUE(glm::all(glm::epsilonEqual(a, b, 1e-4f)))
+        << a.x << "," << a.y << "," << a.z << " vs " << b.x << "," << b.y << "," << b.z;
 }
 void ExpectSameRotation(glm::quat a, glm::quat b) { EXPECT_NEAR(std::abs(glm::dot(a, b)), 1.0f, 1e-4f); }
 
@@ -72,7 +73,8 @@ TEST_F(TransformTest, ReparentingUnderAnInactiveParentDeactivatesInTheHierarchy)
 }
 
 TEST_F(TransformTest, EulerAnglesRoundTrip) {
-    for (glm::vec3 e : {glm::vec3(0, 0, 0), glm::vec3(30, 45, 10), glm::vec3(0, 270, 0), glm::vec3(350, 90, 0)}) {
+    for (glm::vec3 e :
+         {glm::vec3(0, 0, 0), glm::vec3(30, 45, 10), glm::vec3(0, 270, 0), glm::vec3(350, 90, 0)}) {
         GameObject* o = engine().CreateObject("E");
         o->transform.SetEulerAngles(e);
         ExpectSameRotation(QuatFromEuler(o->transform.eulerAngles()), QuatFromEuler(e));

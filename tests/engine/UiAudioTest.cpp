@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "platform/engine/AppServices.h"
 #include "platform/engine/Animator.h"
+#include "platform/engine/AppServices.h"
 #include "platform/engine/Audio.h"
 #include "platform/engine/Input.h"
 #include "platform/engine/RenderFrame.h"

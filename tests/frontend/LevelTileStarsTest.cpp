@@ -10,7 +10,8 @@ namespace {
 class TileStars : public FrontendTest {
 protected:
     void SetUp() override {
-        WriteScene("Tiles", R"({"objects": [{"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
+        WriteScene("Tiles",
+                   R"({"objects": [{"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
           {"name": "Open", "components": [{"type": "RectTransform"}, {"type": "Button"}], "children": [
             {"name": "OpenStars", "components": [{"type": "RectTransform"}, {"type": "LevelTileStars", "fields": {"level": 2}}],
              "children": [{"name": "O1", "components": [{"type": "Image"}]}, {"name": "O2", "components": [{"type": "Image"}]},
@@ -20,7 +21,9 @@ protected:
              "children": [{"name": "L1", "components": [{"type": "Image"}]}]}]}
         ]}]})");
     }
-    bool Gold(const std::string& star) { return Get<Image>(star)->color == glm::vec4(1.0f, 0.82f, 0.2f, 1.0f); }
+    bool Gold(const std::string& star) {
+        return Get<Image>(star)->color == glm::vec4(1.0f, 0.82f, 0.2f, 1.0f);
+    }
 };
 
 TEST_F(TileStars, ShowTheBestStarsOfOpenLevelsOnly) {

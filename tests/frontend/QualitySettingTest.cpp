@@ -12,7 +12,8 @@ namespace {
 class Quality : public FrontendTest {
 protected:
     void SetUp() override {
-        WriteScene("Settings", R"({"objects": [{"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
+        WriteScene("Settings",
+                   R"({"objects": [{"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
           {"name": "Row", "components": [{"type": "RectTransform"}, {"type": "QualitySetting",
             "fields": {"buttons": [{"ref": "Low"}, {"ref": "Medium"}, {"ref": "High"}]}}]},
           {"name": "Low", "components": [{"type": "RectTransform"}, {"type": "Image"}]},

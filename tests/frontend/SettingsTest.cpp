@@ -174,7 +174,8 @@ protected:
 // The language button walks the shipped list and back to English; each press is stored, and the next
 // screen (or the next start) shows the stored choice.
 TEST_F(PlayerSettingsTest, TheLanguageButtonWalksTheListAndStoresEachChoice) {
-    ASSERT_TRUE(engine().strings().Load(std::filesystem::path(RAILHOP_SOURCE_DIR) / "content" / "strings").empty());
+    ASSERT_TRUE(
+        engine().strings().Load(std::filesystem::path(RAILHOP_SOURCE_DIR) / "content" / "strings").empty());
     SettingsPanel* panel = Open("Menu");
     EXPECT_EQ(TextOf("LanguageName"), "English");
     std::vector<std::string> seen;
@@ -197,9 +198,10 @@ TEST_F(PlayerSettingsTest, EachSwitchStoresItsSettingAndShowsItsMark) {
         void (SettingsPanel::*press)();
         bool (*read)();
     };
-    for (const Switch& s : {Switch{"ReducedMotionOff", &SettingsPanel::HandleReducedMotion, &PlayerSettings::ReducedMotion},
-                            Switch{"HighContrastOff", &SettingsPanel::HandleHighContrast, &PlayerSettings::HighContrast},
-                            Switch{"SprintToggleOff", &SettingsPanel::HandleSprintToggle, &PlayerSettings::SprintToggle}}) {
+    for (const Switch& s :
+         {Switch{"ReducedMotionOff", &SettingsPanel::HandleReducedMotion, &PlayerSettings::ReducedMotion},
+          Switch{"HighContrastOff", &SettingsPanel::HandleHighContrast, &PlayerSettings::HighContrast},
+          Switch{"SprintToggleOff", &SettingsPanel::HandleSprintToggle, &PlayerSettings::SprintToggle}}) {
         SCOPED_TRACE(s.mark);
         SettingsPanel* panel = Open("Menu");
         EXPECT_FALSE(s.read());

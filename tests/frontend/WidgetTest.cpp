@@ -4,8 +4,8 @@
 #include "frontend/ScaleEffect.h"
 #include "frontend/ScrollBtnMove.h"
 #include "frontend/UISlideIn.h"
-#include "platform/engine/PlayerSettings.h"
 #include "frontend/rotatingObj.h"
+#include "platform/engine/PlayerSettings.h"
 #include "platform/engine/Ui.h"
 #include "tests/frontend/FrontendFixture.h"
 

@@ -1,7 +1,6 @@
 // A tutorial hint names the control the player last used: the scene's touch text, the keyboard's or the
 // pad's when those are given, and the touch text again for a device without a text of its own.
 #include "gameplay/DeviceHint.h"
-
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Input.h"
 #include "platform/engine/Ui.h"

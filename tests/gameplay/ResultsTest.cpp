@@ -39,20 +39,22 @@ protected:
         json scene = SceneJson({});
         // The results objects beside the two completion panels (popups 3 and 4).
         json stars = json::array();
-        for (int i = 0; i < 3; ++i) stars.push_back(Named("Star" + std::to_string(i), json::array({{{"type", "Image"}}})));
+        for (int i = 0; i < 3; ++i)
+            stars.push_back(Named("Star" + std::to_string(i), json::array({{{"type", "Image"}}})));
         scene["objects"].push_back(Named("Stars", json::array(), stars));
         scene["objects"].push_back(Named("Stars10", json::array(), stars));
-        for (const char* t : {"Time", "Lives", "Time10", "Lives10"}) scene["objects"].push_back(TextObject(t));
+        for (const char* t : {"Time", "Lives", "Time10", "Lives10"})
+            scene["objects"].push_back(TextObject(t));
         scene["objects"].push_back(Named("Best"));
         scene["objects"].push_back(Named("Best10"));
-        scene["objects"].push_back(Named(
-            "Results", json::array({{{"type", "LevelResult"},
-                                     {"fields",
-                                      {{"panels", Refs({"Popup3", "Popup4"})},
-                                       {"timeTexts", Refs({"Time", "Time10"})},
-                                       {"livesTexts", Refs({"Lives", "Lives10"})},
-                                       {"starRows", Refs({"Stars", "Stars10"})},
-                                       {"bestTexts", Refs({"Best", "Best10"})}}}}})));
+        scene["objects"].push_back(
+            Named("Results", json::array({{{"type", "LevelResult"},
+                                           {"fields",
+                                            {{"panels", Refs({"Popup3", "Popup4"})},
+                                             {"timeTexts", Refs({"Time", "Time10"})},
+                                             {"livesTexts", Refs({"Lives", "Lives10"})},
+                                             {"starRows", Refs({"Stars", "Stars10"})},
+                                             {"bestTexts", Refs({"Best", "Best10"})}}}}})));
         store().SetInt("DemoPlayed", 1);
         store().SetInt("LevelNo", level);
         LoadScene(scene);

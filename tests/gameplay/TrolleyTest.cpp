@@ -36,7 +36,8 @@ protected:
         scene["objects"].push_back({{"name", "Hop"}, {"components", {{{"type", "PanelSwitch"}}}}});
         scene["objects"].push_back({{"name", "DerailNotice"}, {"active", false}});
         for (json& o : scene["objects"])
-            if (o["name"] == "GameController") o["components"][0]["fields"]["DerailNotice"] = {{"ref", "DerailNotice"}};
+            if (o["name"] == "GameController")
+                o["components"][0]["fields"]["DerailNotice"] = {{"ref", "DerailNotice"}};
         store().SetInt("DemoPlayed", 1);
         LoadScene(scene);
         Frames(1);

@@ -73,8 +73,9 @@ TEST_F(LevelBot, ATrolleyThatIsNotHoppedOverItsGapDerailsIntoTheFallZone) {
     const levels::LoadedLevel level = levels::LoadLevel(content() / "levels", "level02");
     ASSERT_TRUE(level.ok) << level.error;
     const auto points = levels::FallPoints(level.plan);
-    const auto gap = std::find_if(points.begin(), points.end(),
-                                  [](const levels::FallPoint& p) { return p.kind == levels::FallPoint::TrackGap; });
+    const auto gap = std::find_if(points.begin(), points.end(), [](const levels::FallPoint& p) {
+        return p.kind == levels::FallPoint::TrackGap;
+    });
     ASSERT_NE(gap, points.end());
     const levels::BotRun run = Bot(static_cast<int>(gap - points.begin()));
     EXPECT_TRUE(run.ok) << run.error;

@@ -14,7 +14,9 @@ namespace {
 
 class RiderSounds : public GameTest {
 protected:
-    int Count(const std::string& line) const { return static_cast<int>(std::count(lines.begin(), lines.end(), line)); }
+    int Count(const std::string& line) const {
+        return static_cast<int>(std::count(lines.begin(), lines.end(), line));
+    }
     void Jump() { Object("Character")->GetComponent<rh::CharacterInput>()->Jump(); }
 };
 

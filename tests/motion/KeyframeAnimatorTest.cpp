@@ -50,7 +50,8 @@ TEST_F(KeyframeAnimatorTest, RotationScaleAndAlphaReachChildrenByPath) {
     auto* fade = o->AddComponent<ScreenFade>();
     auto* anim = o->AddComponent<KeyframeAnimator>();
     anim->states = {"FadeOut"};
-    anim->clips = {{"FadeOut", false,
+    anim->clips = {{"FadeOut",
+                    false,
                     {Curve(CurveProperty::Alpha, {{0, {0, 0, 0}}, {1, {1, 0, 0}}}),
                      Curve(CurveProperty::Alpha, {{0, {1, 0, 0}}, {1, {0, 0, 0}}}, "Glow"),
                      Curve(CurveProperty::Rotation, {{0, {0, 0, 0}}, {1, {0, 90, 0}}}, "Glow"),
@@ -79,8 +80,10 @@ TEST_F(KeyframeAnimatorTest, InStepWithPhysicsItMovesOnlyInFixedSteps) {
     for (int i = 0; i < 60; ++i) {
         Frames(1);
         const float x = o->transform.localPosition().x;
-        if (x == last) ++stills;
-        else EXPECT_NEAR(x - last, 0.02f, 1e-4f);  // exactly one fixed step's worth
+        if (x == last)
+            ++stills;
+        else
+            EXPECT_NEAR(x - last, 0.02f, 1e-4f);  // exactly one fixed step's worth
         last = x;
     }
     EXPECT_EQ(stills, 10);

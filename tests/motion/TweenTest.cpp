@@ -23,7 +23,9 @@ TEST_F(TweenTest, AHopRisesFiveHundredInOneSecondAndComesBackInTheNext) {
     int rises = 0, landings = 0;
     tween::LocalMoveY(body->transform, 507.0f, 1.0f).SetEase(Ease::Linear).OnComplete([&] {
         ++rises;
-        tween::LocalMoveY(body->transform, Y(body) - 500.0f, 1.0f).SetEase(Ease::Linear).OnComplete([&] { ++landings; });
+        tween::LocalMoveY(body->transform, Y(body) - 500.0f, 1.0f).SetEase(Ease::Linear).OnComplete([&] {
+            ++landings;
+        });
     });
     Frames(30);
     EXPECT_NEAR(Y(body), 257.0f, 0.01f);  // linear: halfway at half time, no snapping
@@ -57,7 +59,7 @@ TEST_F(TweenTest, EasingsShapeTheWayButAllArriveAtTheEnd) {
         Ease ease;
         float atHalf;  // share of the way covered at half time
     };
-    const Case cases[] = {{Ease::Linear, 0.5f}, {Ease::OutQuad, 0.75f}, {Ease::InQuad, 0.25f},
+    const Case cases[] = {{Ease::Linear, 0.5f},    {Ease::OutQuad, 0.75f},   {Ease::InQuad, 0.25f},
                           {Ease::InOutQuad, 0.5f}, {Ease::OutCubic, 0.875f}, {Ease::InCubic, 0.125f}};
     for (const Case& c : cases) {
         EXPECT_NEAR(Evaluate(c.ease, 0.5f), c.atHalf, 1e-5f) << static_cast<int>(c.ease);
@@ -97,9 +99,10 @@ TEST_F(TweenTest, EndlessLoopsNeverCompleteAndRestartJumpsBack) {
     GameObject* a = Thing();
     GameObject* b = Thing();
     bool completed = false;
-    tween::LocalMoveY(a->transform, 1.0f, 0.5f).SetEase(Ease::Linear).SetLoops(-1, LoopType::Yoyo).OnComplete([&] {
-        completed = true;
-    });
+    tween::LocalMoveY(a->transform, 1.0f, 0.5f)
+        .SetEase(Ease::Linear)
+        .SetLoops(-1, LoopType::Yoyo)
+        .OnComplete([&] { completed = true; });
     tween::LocalMoveY(b->transform, 1.0f, 0.5f).SetEase(Ease::Linear).SetLoops(-1, LoopType::Restart);
     float lowest = 1.0f, highest = 0.0f;
     for (int i = 0; i < 600; ++i) {
@@ -146,8 +149,10 @@ TEST_F(TweenTest, KillStopsWhereItIsOrCompletesOnRequest) {
     GameObject* a = Thing();
     GameObject* b = Thing();
     int calls = 0;
-    Tween ta = tween::LocalMoveY(a->transform, 10.0f, 1.0f).SetEase(Ease::Linear).OnComplete([&] { ++calls; });
-    Tween tb = tween::LocalMoveY(b->transform, 10.0f, 1.0f).SetEase(Ease::Linear).OnComplete([&] { ++calls; });
+    Tween ta =
+        tween::LocalMoveY(a->transform, 10.0f, 1.0f).SetEase(Ease::Linear).OnComplete([&] { ++calls; });
+    Tween tb =
+        tween::LocalMoveY(b->transform, 10.0f, 1.0f).SetEase(Ease::Linear).OnComplete([&] { ++calls; });
     Frames(30);
     ta.Kill();
     tb.Kill(true);

@@ -67,7 +67,8 @@ TEST_F(BodyTest, ASolidChildMovedInsideItsBodyCarriesItsShape) {
     GameObject* ball = Ball("Ball", {0, 3, 0}, 0.25f);
     ball->GetComponent<Rigidbody>()->useGravity = false;
     Seconds(0.1);
-    body->transform.SetLocalPosition(body->transform.localPosition() * glm::vec3(1, 0, 1) + glm::vec3(0, 3.0f, 0));  // the body hops up into the ball
+    body->transform.SetLocalPosition(body->transform.localPosition() * glm::vec3(1, 0, 1) +
+                                     glm::vec3(0, 3.0f, 0));  // the body hops up into the ball
     Seconds(0.5);
     EXPECT_GT(glm::length(ball->transform.position() - glm::vec3(0, 3, 0)), 0.2f);
 }

@@ -1,19 +1,18 @@
 // The third-person character: walking, ledges, walls, jumps over gaps, platforms, and its camera.
+#include <unistd.h>
+
 #include <cmath>
+#include <filesystem>
 
 #include "platform/engine/Animator.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Input.h"
+#include "platform/engine/PlayerSettings.h"
 #include "platform/engine/Rendering.h"
-#include <unistd.h>
-
-#include <filesystem>
-
+#include "platform/engine/Store.h"
 #include "platform/physics/CharacterBody.h"
 #include "platform/physics/CharacterCamera.h"
 #include "platform/physics/CharacterInput.h"
-#include "platform/engine/PlayerSettings.h"
-#include "platform/engine/Store.h"
 #include "tests/physics/PhysicsFixture.h"
 
 namespace rh::test {
@@ -107,8 +106,9 @@ TEST_P(GapJump, RunsAcrossAPlatformAndJumpsTheGap) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Widths, GapJump,
-                         ::testing::Values(Gap{1.0f, false, true}, Gap{4.0f, false, false}, Gap{4.0f, true, true},
-                                           Gap{7.0f, true, false}, Gap{4.5f, true, true, 1.0f}));
+                         ::testing::Values(Gap{1.0f, false, true}, Gap{4.0f, false, false},
+                                           Gap{4.0f, true, true}, Gap{7.0f, true, false},
+                                           Gap{4.5f, true, true, 1.0f}));
 
 TEST_F(CharacterTest, StepsUpALowLedgeButNotAWall) {
     Solid("Ground", {0, -0.5f, 0}, {20, 1, 40});
@@ -277,15 +277,16 @@ TEST_F(CharacterTest, TheStickFollowsTheCameraAndTheCharacterFacesWhereItRuns) {
     // The camera stays behind, looking at the character.
     const glm::vec3 toPlayer = glm::normalize(At() - camera->transform.position());
     EXPECT_GT(glm::dot(toPlayer, camera->transform.forward()), 0.95f);
-    EXPECT_NEAR(glm::length(At() + glm::vec3(0, orbit->pivotHeight, 0) - camera->transform.position()), orbit->distance,
-                1e-3f);
+    EXPECT_NEAR(glm::length(At() + glm::vec3(0, orbit->pivotHeight, 0) - camera->transform.position()),
+                orbit->distance, 1e-3f);
 }
 
 TEST_F(CharacterTest, TheCameraPullsInRatherThanGoThroughAWall) {
     Solid("Ground", {0, -0.5f, 0}, {40, 1, 40});
     Solid("Wall", {0, 2, -2}, {10, 6, 0.5f});  // behind the character, nearer than the camera's distance
     Seconds(0.3);
-    const float reach = glm::length(camera->transform.position() - (At() + glm::vec3(0, orbit->pivotHeight, 0)));
+    const float reach =
+        glm::length(camera->transform.position() - (At() + glm::vec3(0, orbit->pivotHeight, 0)));
     EXPECT_LT(reach, 2.0f);
     EXPECT_GT(camera->transform.position().z, -1.75f);  // on the character's side of the wall
 }

@@ -16,9 +16,12 @@ struct Kind {
     Group group;
     const char* name;
 };
-const std::vector<Kind> kKinds = {{kDynamic, "dynamic"},         {kStatic, "static"},
-                                  {kKinematic, "kinematic"},     {kCharacter, "character"},
-                                  {kStaticTrigger, "static trigger"}, {kMovingTrigger, "moving trigger"},
+const std::vector<Kind> kKinds = {{kDynamic, "dynamic"},
+                                  {kStatic, "static"},
+                                  {kKinematic, "kinematic"},
+                                  {kCharacter, "character"},
+                                  {kStaticTrigger, "static trigger"},
+                                  {kMovingTrigger, "moving trigger"},
                                   {kNothing, "nothing"}};
 
 // Rows and columns in the order of kKinds; 1: the two meet in the broadphase.

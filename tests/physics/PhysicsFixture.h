@@ -19,8 +19,12 @@ inline std::vector<std::string>& Contacts() {
 // Writes "<self> enter|exit <other>" for every trigger contact its object gets.
 class ContactLog : public Component {
 public:
-    void OnTriggerEnter(Collider& other) override { Contacts().push_back(gameObject().name + " enter " + other.gameObject().name); }
-    void OnTriggerExit(Collider& other) override { Contacts().push_back(gameObject().name + " exit " + other.gameObject().name); }
+    void OnTriggerEnter(Collider& other) override {
+        Contacts().push_back(gameObject().name + " enter " + other.gameObject().name);
+    }
+    void OnTriggerExit(Collider& other) override {
+        Contacts().push_back(gameObject().name + " exit " + other.gameObject().name);
+    }
 };
 
 class PhysicsTest : public EngineTest {
@@ -30,14 +34,16 @@ protected:
     PhysicsWorld& world() { return *world_; }
 
     template <class C = BoxCollider>
-    GameObject* Solid(const std::string& name, glm::vec3 position, glm::vec3 size, GameObject* parent = nullptr) {
+    GameObject* Solid(const std::string& name, glm::vec3 position, glm::vec3 size,
+                      GameObject* parent = nullptr) {
         GameObject* o = engine().CreateObject(name, parent);
         o->transform.SetLocalPosition(position);
         auto* c = o->AddComponent<C>();
         c->size = size;
         return o;
     }
-    GameObject* Trigger(const std::string& name, glm::vec3 position, glm::vec3 size, GameObject* parent = nullptr) {
+    GameObject* Trigger(const std::string& name, glm::vec3 position, glm::vec3 size,
+                        GameObject* parent = nullptr) {
         GameObject* o = Solid(name, position, size, parent);
         o->GetComponent<Collider>()->isTrigger = true;
         o->AddComponent<ContactLog>();

@@ -52,7 +52,9 @@ TEST_F(RideTest, TheCartCarriesItsRiderHopsWithItAndFallsWhenDerailed) {
 
     bool landed = false;
     tween::LocalMoveY(cart->transform, 3.0f, 0.5f).SetEase(Ease::Linear).OnComplete([&] {
-        tween::LocalMoveY(cart->transform, 0.0f, 0.5f).SetEase(Ease::Linear).OnComplete([&] { landed = true; });
+        tween::LocalMoveY(cart->transform, 0.0f, 0.5f).SetEase(Ease::Linear).OnComplete([&] {
+            landed = true;
+        });
     });
     Seconds(0.5);
     EXPECT_GT(PlayerAt().y, 3.5f);  // lifted with the hop

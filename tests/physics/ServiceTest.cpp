@@ -20,7 +20,8 @@ TEST(PhysicsServiceTest, TheGamesServicesGiveTheEngineAWorldUntilTheyGo) {
         ServiceSet services(host);
         ASSERT_NE(PhysicsWorld::Of(host.engine()), nullptr);
         GameObject* rock = host.engine().CreateObject("Rock");
-        rock->transform.SetLocalPosition(rock->transform.localPosition() * glm::vec3(1, 0, 1) + glm::vec3(0, 10.0f, 0));
+        rock->transform.SetLocalPosition(rock->transform.localPosition() * glm::vec3(1, 0, 1) +
+                                         glm::vec3(0, 10.0f, 0));
         rock->AddComponent<SphereCollider>();
         rock->AddComponent<Rigidbody>();
         for (int i = 0; i < 30; ++i) host.Tick();
@@ -35,7 +36,8 @@ TEST(PhysicsServiceTest, AWorldMadeAfterItsObjectsTakesThemIn) {
     o.dataDir = o.contentDir = std::filesystem::temp_directory_path();
     Host host(o);
     GameObject* rock = host.engine().CreateObject("Rock");
-    rock->transform.SetLocalPosition(rock->transform.localPosition() * glm::vec3(1, 0, 1) + glm::vec3(0, 10.0f, 0));
+    rock->transform.SetLocalPosition(rock->transform.localPosition() * glm::vec3(1, 0, 1) +
+                                     glm::vec3(0, 10.0f, 0));
     rock->AddComponent<SphereCollider>();
     rock->AddComponent<Rigidbody>();
     PhysicsWorld world(host.engine());

@@ -1,6 +1,6 @@
-#include "platform/sdk/analytics/BatchSignature.h"
-
 #include <gtest/gtest.h>
+
+#include "platform/sdk/analytics/BatchSignature.h"
 
 namespace rh::sdk {
 namespace {

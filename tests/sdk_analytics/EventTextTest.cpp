@@ -1,6 +1,6 @@
-#include "platform/sdk/analytics/EventText.h"
-
 #include <gtest/gtest.h>
+
+#include "platform/sdk/analytics/EventText.h"
 
 namespace rh::sdk {
 namespace {
@@ -34,7 +34,13 @@ INSTANTIATE_TEST_SUITE_P(
                       TextCase{"quote and backslash", "a\"b\\c", "\"a\\\"b\\\\c\"", "\"a\\\"b\\\\c\""},
                       TextCase{"brace", "{x}", "\"{x}\"", "\"{x}\""},
                       TextCase{"control", std::string("a\nb\x01", 4), "\"a\\nb\\u0001\"", "\"a\\nb\\u0001\""},
-                      TextCase{"utf8 kept", "Stra\xC3\x9F" "e", "\"Stra\xC3\x9F" "e\"", "Stra\xC3\x9F" "e"},
+                      TextCase{"utf8 kept",
+                               "Stra\xC3\x9F"
+                               "e",
+                               "\"Stra\xC3\x9F"
+                               "e\"",
+                               "Stra\xC3\x9F"
+                               "e"},
                       TextCase{"stray byte", "a\xFF", "\"a\xEF\xBF\xBD\"", "\"a\xEF\xBF\xBD\""},
                       TextCase{"cut sequence", "a\xC3", "\"a\xEF\xBF\xBD\"", "\"a\xEF\xBF\xBD\""},
                       TextCase{"overlong", "\xC0\xAF", "\"\xEF\xBF\xBD\xEF\xBF\xBD\"",

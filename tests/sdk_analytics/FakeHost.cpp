@@ -9,7 +9,8 @@ namespace rh::sdk::testing {
 
 class FakeHost::BookedDelivery : public Delivery {
 public:
-    BookedDelivery(FakeHost& host, std::shared_ptr<Booking> booking) : host_(host), booking_(std::move(booking)) {}
+    BookedDelivery(FakeHost& host, std::shared_ptr<Booking> booking)
+        : host_(host), booking_(std::move(booking)) {}
     void Deliver(std::function<void()> fn) override { host_.Arrive(booking_, std::move(fn)); }
 
 private:
@@ -17,7 +18,8 @@ private:
     std::shared_ptr<Booking> booking_;
 };
 
-FakeHost::FakeHost(std::filesystem::path dataDir, bool headless) : dataDir_(std::move(dataDir)), headless_(headless) {}
+FakeHost::FakeHost(std::filesystem::path dataDir, bool headless)
+    : dataDir_(std::move(dataDir)), headless_(headless) {}
 
 FakeHost::~FakeHost() = default;
 
@@ -83,8 +85,9 @@ void FakeHost::RunFrames(int count) {
             const bool allArrived = arrived_.wait_for(lock, std::chrono::seconds(10), [&] {
                 return std::all_of(due.begin(), due.end(), [](const auto& b) { return b->arrived; });
             });
-            if (!allArrived) lines_.push_back("E FakeHost: an answer booked for frame " + std::to_string(frame_) +
-                                              " never arrived");
+            if (!allArrived)
+                lines_.push_back("E FakeHost: an answer booked for frame " + std::to_string(frame_) +
+                                 " never arrived");
             for (auto& fn : posted_) work.push_back(std::move(fn));
             posted_.clear();
             for (auto& booking : due) {

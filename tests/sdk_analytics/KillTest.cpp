@@ -29,7 +29,8 @@ pid_t StartKillee(const std::string& dataDir, const std::string& url, const std:
         dup2(pipeEnds[1], STDOUT_FILENO);
         close(pipeEnds[0]);
         close(pipeEnds[1]);
-        execl(KILLEE_PATH, KILLEE_PATH, dataDir.c_str(), url.c_str(), key.c_str(), static_cast<char*>(nullptr));
+        execl(KILLEE_PATH, KILLEE_PATH, dataDir.c_str(), url.c_str(), key.c_str(),
+              static_cast<char*>(nullptr));
         _exit(127);
     }
     close(pipeEnds[1]);

@@ -1,10 +1,9 @@
-#include "platform/sdk/analytics/RouteProbe.h"
-
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <thread>
 
+#include "platform/sdk/analytics/RouteProbe.h"
 #include "tests/sdk_analytics/FakeHost.h"
 
 namespace rh::sdk {
@@ -37,21 +36,26 @@ TEST(RouteProbe, Ipv6DefaultRoute) {
     const std::string zero(32, '0');
     const RouteCase cases[] = {
         {"default route via gateway",
-         zero + " 00 " + zero + " 00 fd000000000000000000000000000001 00000400 00000002 00000000 00000003     eth0\n",
+         zero + " 00 " + zero +
+             " 00 fd000000000000000000000000000001 00000400 00000002 00000000 00000003     eth0\n",
          true},
         {"unreachable default on loopback",
          zero + " 00 " + zero + " 00 " + zero + " ffffffff 00000001 00000000 00200200       lo\n", false},
         {"only a prefix",
-         "fd000000000000000000000000000000 40 " + zero + " 00 " + zero + " 00000100 00000001 00000000 00000001 eth0\n",
+         "fd000000000000000000000000000000 40 " + zero + " 00 " + zero +
+             " 00000100 00000001 00000000 00000001 eth0\n",
          false},
     };
-    for (const RouteCase& c : cases) EXPECT_EQ(RouteProbe::HasDefaultIpv6Route(c.table), c.reachable) << c.what;
+    for (const RouteCase& c : cases)
+        EXPECT_EQ(RouteProbe::HasDefaultIpv6Route(c.table), c.reachable) << c.what;
 }
 
 TEST(RouteProbe, MeasuresAtOnceAndFollowsTheTableOffTheCallersThread) {
     testing::TempDir dir;
     const auto ipv4 = dir.Path() / "route";
-    const auto write = [&](const std::string& rows) { std::ofstream(ipv4, std::ios::trunc) << kIpv4Heading << rows; };
+    const auto write = [&](const std::string& rows) {
+        std::ofstream(ipv4, std::ios::trunc) << kIpv4Heading << rows;
+    };
     write("");
     RouteProbe::Options options;
     options.ipv4Routes = ipv4;

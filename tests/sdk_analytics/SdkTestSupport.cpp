@@ -20,8 +20,8 @@ AnalyticsSettings CollectorSettings(const std::string& url, const std::string& k
 std::vector<std::string> QueuedBodies(const std::filesystem::path& dataDir) {
     std::vector<std::string> bodies;
     sqlite3* db = nullptr;
-    if (sqlite3_open_v2((dataDir / "analytics.sqlite").string().c_str(), &db, SQLITE_OPEN_READONLY, nullptr) ==
-        SQLITE_OK) {
+    if (sqlite3_open_v2((dataDir / "analytics.sqlite").string().c_str(), &db, SQLITE_OPEN_READONLY,
+                        nullptr) == SQLITE_OK) {
         sqlite3_stmt* stmt = nullptr;
         sqlite3_prepare_v2(db, "SELECT body FROM events ORDER BY seq", -1, &stmt, nullptr);
         while (sqlite3_step(stmt) == SQLITE_ROW) {

@@ -1,10 +1,9 @@
-#include "platform/sdk/analytics/AnalyticsSettings.h"
-
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <map>
 
+#include "platform/sdk/analytics/AnalyticsSettings.h"
 #include "tests/sdk_analytics/FakeHost.h"
 
 namespace rh::sdk {
@@ -41,7 +40,8 @@ TEST(AnalyticsSettings, FileValuesAndEnvironmentWins) {
     Write(dir.Path() / "analytics.json",
           R"({"collector_url":"http://127.0.0.1:1","secret_key":"from-file","batch_interval":0.5,
               "batch_max":"20","queue_cap":7,"retry_initial":0.1,"retry_max":3,"timeout":2})");
-    Environment env{{{"RAILHOP_ANALYTICS_COLLECTOR_URL", "http://127.0.0.1:2"}, {"RAILHOP_ANALYTICS_QUEUE_CAP", "9"}}};
+    Environment env{
+        {{"RAILHOP_ANALYTICS_COLLECTOR_URL", "http://127.0.0.1:2"}, {"RAILHOP_ANALYTICS_QUEUE_CAP", "9"}}};
     std::vector<std::string> problems;
     const auto settings = AnalyticsSettings::Load(dir.Path(), problems, env.Lookup());
     EXPECT_TRUE(problems.empty());
@@ -78,14 +78,31 @@ TEST(AnalyticsSettings, EachProblemIsReportedAndLeavesTheDefault) {
         {"batch too large", R"({"batch_max": 501})", {}, "batch_max must be a number from 1 to 500"},
         {"negative interval", R"({"batch_interval": -1})", {}, "batch_interval"},
         {"object value", R"({"collector_url": {}})", {}, "collector_url must be a text or a number"},
-        {"environment not a number", "", {{{"RAILHOP_ANALYTICS_QUEUE_CAP", "lots"}}}, "RAILHOP_ANALYTICS_QUEUE_CAP"},
+        {"environment not a number",
+         "",
+         {{{"RAILHOP_ANALYTICS_QUEUE_CAP", "lots"}}},
+         "RAILHOP_ANALYTICS_QUEUE_CAP"},
         {"missing key file", R"({"secret_key_file":"nowhere.key"})", {}, "secret_key_file: cannot read"},
-        {"beyond double range", R"({"batch_interval": 1e400})", {},
+        {"beyond double range",
+         R"({"batch_interval": 1e400})",
+         {},
          "analytics.json: batch_interval must be a number from 0.001 to 86400; the default 5 is used"},
-        {"below double range", R"({"queue_cap": -1e400})", {}, "queue_cap must be a number from 1 to 1e+09; the default 10000"},
-        {"beyond range inside a list", R"({"collector_url": [0, 1e999]})", {}, "collector_url must be a text or a number"},
-        {"environment beyond range", "", {{{"RAILHOP_ANALYTICS_BATCH_INTERVAL", "1e400"}}}, "RAILHOP_ANALYTICS_BATCH_INTERVAL"},
-        {"environment not a number at all", "", {{{"RAILHOP_ANALYTICS_BATCH_INTERVAL", "nan"}}}, "RAILHOP_ANALYTICS_BATCH_INTERVAL"},
+        {"below double range",
+         R"({"queue_cap": -1e400})",
+         {},
+         "queue_cap must be a number from 1 to 1e+09; the default 10000"},
+        {"beyond range inside a list",
+         R"({"collector_url": [0, 1e999]})",
+         {},
+         "collector_url must be a text or a number"},
+        {"environment beyond range",
+         "",
+         {{{"RAILHOP_ANALYTICS_BATCH_INTERVAL", "1e400"}}},
+         "RAILHOP_ANALYTICS_BATCH_INTERVAL"},
+        {"environment not a number at all",
+         "",
+         {{{"RAILHOP_ANALYTICS_BATCH_INTERVAL", "nan"}}},
+         "RAILHOP_ANALYTICS_BATCH_INTERVAL"},
     };
     for (const BadCase& c : cases) {
         TempDir dir;
@@ -103,7 +120,8 @@ TEST(AnalyticsSettings, EachProblemIsReportedAndLeavesTheDefault) {
 
 TEST(AnalyticsSettings, ANumberBeyondRangeCostsOnlyItsOwnSetting) {
     TempDir dir;
-    Write(dir.Path() / "analytics.json", R"({"batch_interval": 1e400, "batch_max": 20, "retry_max": -2e308, "timeout": 2})");
+    Write(dir.Path() / "analytics.json",
+          R"({"batch_interval": 1e400, "batch_max": 20, "retry_max": -2e308, "timeout": 2})");
     std::vector<std::string> problems;
     const auto settings = AnalyticsSettings::Load(dir.Path(), problems, Environment{}.Lookup());
     ASSERT_EQ(problems.size(), 2u);

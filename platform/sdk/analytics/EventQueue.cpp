@@ -24,7 +24,8 @@ public:
     int Step() { return sqlite3_step(stmt_); }
     std::string Text(int column) const {
         const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));
-        return text ? std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(stmt_, column))) : std::string();
+        return text ? std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(stmt_, column)))
+                    : std::string();
     }
 
 private:
@@ -51,7 +52,8 @@ std::unique_ptr<EventQueue> EventQueue::Open(const std::filesystem::path& file, 
     if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
     CreatePrivateFile(file);
     if (sqlite3_open_v2(file.string().c_str(), &queue->db_,
-                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                        nullptr) != SQLITE_OK) {
         error = queue->db_ ? sqlite3_errmsg(queue->db_) : "out of memory";
         return nullptr;
     }
@@ -75,7 +77,9 @@ EventQueue::~EventQueue() {
     sqlite3_close(db_);
 }
 
-bool EventQueue::Exec(const char* sql) { return sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
+bool EventQueue::Exec(const char* sql) {
+    return sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+}
 
 std::string EventQueue::LastError() const { return db_ ? sqlite3_errmsg(db_) : "no database"; }
 
@@ -157,7 +161,9 @@ std::optional<std::string> EventQueue::Meta(std::string_view key) {
 }
 
 bool EventQueue::SetMeta(std::string_view key, std::string_view value) {
-    Statement upsert(db_, "INSERT INTO meta(key, value) VALUES(?, ?) ON CONFLICT(key) DO UPDATE SET value = excluded.value");
+    Statement upsert(
+        db_,
+        "INSERT INTO meta(key, value) VALUES(?, ?) ON CONFLICT(key) DO UPDATE SET value = excluded.value");
     if (!upsert) return false;
     upsert.Bind(1, key);
     upsert.Bind(2, value);

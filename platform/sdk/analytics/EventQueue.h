@@ -31,7 +31,8 @@ public:
     EventQueue& operator=(const EventQueue&) = delete;
 
     // Appends one event; it is committed when this returns true.
-    bool Append(std::string_view eventId, std::int64_t clientTimeMs, std::string_view body, std::string& error);
+    bool Append(std::string_view eventId, std::int64_t clientTimeMs, std::string_view body,
+                std::string& error);
     // Removes the count oldest events; returns how many were removed.
     std::int64_t DropOldest(std::int64_t count);
     std::int64_t Count();
