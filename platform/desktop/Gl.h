@@ -9,3 +9,15 @@
 #include <epoxy/gl.h>
 #define RH_GLES 0
 #endif
+
+namespace rh::desktop {
+
+// The bound 2D texture samples linearly and clamps at its edges: the renderer's targets and text.
+inline void SampleLinearClamped() {
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+}
+
+}  // namespace rh::desktop
