@@ -19,8 +19,12 @@ std::string InfoLog(GLuint id, GetIv getIv, GetLog getLog) {
 
 // The shaders are written for GLSL 3.30 core; OpenGL ES 3.0 reads the same body under its own header with
 // high precision throughout, so both draw alike.
-std::string ForThisGl(const char* source) {
+std::string ForThisGl(const char* source, const std::string& defines) {
     std::string text = source;
+    if (!defines.empty()) {
+        const std::size_t line = text.find('\n');
+        text.insert(line == std::string::npos ? text.size() : line + 1, defines);
+    }
 #if RH_GLES
     constexpr std::string_view kCore = "#version 330 core";
     if (text.compare(0, kCore.size(), kCore) == 0)
@@ -32,9 +36,9 @@ std::string ForThisGl(const char* source) {
     return text;
 }
 
-GLuint Compile(GLenum type, const char* source, std::string& log) {
+GLuint Compile(GLenum type, const char* source, const std::string& defines, std::string& log) {
     const GLuint shader = glCreateShader(type);
-    const std::string text = ForThisGl(source);
+    const std::string text = ForThisGl(source, defines);
     const char* sources[] = {text.c_str()};
     glShaderSource(shader, 1, sources, nullptr);
     glCompileShader(shader);
@@ -55,14 +59,14 @@ GlProgram::~GlProgram() {
 }
 
 bool GlProgram::Build(const char* name, const char* vertexSource, const char* fragmentSource,
-                      std::string& error) {
+                      std::string& error, const std::string& defines) {
     std::string log;
-    const GLuint vs = Compile(GL_VERTEX_SHADER, vertexSource, log);
+    const GLuint vs = Compile(GL_VERTEX_SHADER, vertexSource, defines, log);
     if (vs == 0) {
         error = std::string(name) + " vertex shader: " + log;
         return false;
     }
-    const GLuint fs = Compile(GL_FRAGMENT_SHADER, fragmentSource, log);
+    const GLuint fs = Compile(GL_FRAGMENT_SHADER, fragmentSource, defines, log);
     if (fs == 0) {
         glDeleteShader(vs);
         error = std::string(name) + " fragment shader: " + log;

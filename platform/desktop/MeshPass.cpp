@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <numeric>
+#include <string>
 
 #include "platform/desktop/BlobShadows.h"
 #include "platform/desktop/RiderRig.h"
@@ -10,6 +11,9 @@
 
 namespace rh::desktop {
 namespace {
+
+// The shadow filters the lit shader is compiled for, in the order of MeshPass's programs.
+constexpr int kShadowTapsOf[3] = {0, 1, 4};
 
 // The inverse transpose of the model's 3x3 part up to scale: the cofactor matrix. It needs no division,
 // so a mesh scaled to nothing gives no NaNs; the shader normalises.
@@ -39,7 +43,11 @@ MeshPass::~MeshPass() {
 }
 
 bool MeshPass::Init(std::string& error) {
-    if (!meshProgram_.Build("mesh", shaders::kMeshVertex, shaders::kMeshFragment, error)) return false;
+    for (int i = 0; i < 3; ++i) {
+        const std::string taps = "#define SHADOW_TAPS " + std::to_string(kShadowTapsOf[i]) + "\n";
+        if (!meshPrograms_[i].Build("mesh", shaders::kMeshVertex, shaders::kMeshFragment, error, taps))
+            return false;
+    }
     if (!shadowProgram_.Build("shadow", shaders::kShadowVertex, shaders::kShadowFragment, error))
         return false;
     if (!depthProgram_.Build("depth", shaders::kDepthVertex, shaders::kDepthFragment, error)) return false;
@@ -219,20 +227,21 @@ void MeshPass::Upload(Batch& batch) {
 }
 
 void MeshPass::SetSceneUniforms(const SceneUniforms& scene) {
-    meshProgram_.Use();
-    glUniformMatrix4fv(meshProgram_.Uniform("uViewProj"), 1, GL_FALSE, &scene.viewProj[0][0]);
-    glUniform3fv(meshProgram_.Uniform("uToLight"), 1, &scene.toLight[0]);
-    glUniform3fv(meshProgram_.Uniform("uCameraPos"), 1, &scene.cameraPos[0]);
-    glUniform3fv(meshProgram_.Uniform("uAmbientSky"), 1, &scene.ambientSky[0]);
-    glUniform3fv(meshProgram_.Uniform("uAmbientGround"), 1, &scene.ambientGround[0]);
-    glUniform3fv(meshProgram_.Uniform("uFogColor"), 1, &scene.fogColor[0]);
-    glUniform2fv(meshProgram_.Uniform("uFog"), 1, &scene.fog[0]);
-    glUniform3fv(meshProgram_.Uniform("uRimColor"), 1, &scene.rimColor[0]);
-    glUniformMatrix4fv(meshProgram_.Uniform("uShadowMatrix"), 1, GL_FALSE, &scene.shadowMatrix[0][0]);
-    glUniform1i(meshProgram_.Uniform("uShadowTaps"), scene.shadowMap != 0 ? scene.shadowTaps : 0);
-    glUniform1f(meshProgram_.Uniform("uShadowTexel"), scene.shadowTexel);
-    glUniform1i(meshProgram_.Uniform("uSurfaces"), 1);
-    glUniform1i(meshProgram_.Uniform("uShadowMap"), 2);
+    const int taps = scene.shadowMap != 0 ? scene.shadowTaps : 0;
+    const GlProgram& program = meshPrograms_[taps >= 4 ? 2 : taps >= 1 ? 1 : 0];
+    program.Use();
+    glUniformMatrix4fv(program.Uniform("uViewProj"), 1, GL_FALSE, &scene.viewProj[0][0]);
+    glUniform3fv(program.Uniform("uToLight"), 1, &scene.toLight[0]);
+    glUniform3fv(program.Uniform("uCameraPos"), 1, &scene.cameraPos[0]);
+    glUniform3fv(program.Uniform("uAmbientSky"), 1, &scene.ambientSky[0]);
+    glUniform3fv(program.Uniform("uAmbientGround"), 1, &scene.ambientGround[0]);
+    glUniform3fv(program.Uniform("uFogColor"), 1, &scene.fogColor[0]);
+    glUniform2fv(program.Uniform("uFog"), 1, &scene.fog[0]);
+    glUniform3fv(program.Uniform("uRimColor"), 1, &scene.rimColor[0]);
+    glUniformMatrix4fv(program.Uniform("uShadowMatrix"), 1, GL_FALSE, &scene.shadowMatrix[0][0]);
+    glUniform1f(program.Uniform("uShadowTexel"), scene.shadowTexel);
+    glUniform1i(program.Uniform("uSurfaces"), 1);
+    glUniform1i(program.Uniform("uShadowMap"), 2);
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D_ARRAY, surfaces_);
     glActiveTexture(GL_TEXTURE2);

@@ -73,7 +73,8 @@ private:
     void DrawBatches(bool seeThrough, const SceneUniforms& scene, RenderCounters& counters);
     void SetSceneUniforms(const SceneUniforms& scene);
 
-    GlProgram meshProgram_;
+    // The lit shader compiled once per shadow filter (no map, one tap, four taps).
+    std::array<GlProgram, 3> meshPrograms_;
     GlProgram shadowProgram_;
     GlProgram depthProgram_;
     GLuint surfaces_ = 0;  // the generated textures, one layer per surface

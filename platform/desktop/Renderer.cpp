@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cmath>
 #include <glm/gtc/matrix_transform.hpp>
+#include <string>
 
 #include "platform/desktop/CameraMath.h"
 #include "platform/desktop/EffectPass.h"
@@ -31,7 +32,9 @@ glm::vec3 ShadowFocus(const RenderFrame& frame) {
 }  // namespace
 
 struct Renderer::Impl {
-    GlProgram sky, skyComposite, fade, upscale;
+    // The sky compiled once per backdrop (hills, mountains, sea, abyss).
+    std::array<GlProgram, 4> skies;
+    GlProgram skyComposite, fade, upscale;
     GLuint emptyVao = 0;
     // The sky's own picture: soft enough to draw at a fraction of the screen's width and height, which
     // saves most of a software renderer's frame.
@@ -172,6 +175,8 @@ struct Renderer::Impl {
         const glm::mat4 inv = glm::inverse(viewProj);
         const glm::vec3 ground = s.fogColor * 0.92f;
         const glm::vec3 sun = -glm::normalize(frame.lightDirection);
+        const GlProgram& sky =
+            skies[std::min<std::size_t>(static_cast<std::size_t>(s.backdrop), skies.size() - 1)];
         sky.Use();
         glUniformMatrix4fv(sky.Uniform("uInvViewProj"), 1, GL_FALSE, &inv[0][0]);
         glUniform3fv(sky.Uniform("uCameraPos"), 1, &frame.camera.position[0]);
@@ -182,7 +187,6 @@ struct Renderer::Impl {
         glUniform3fv(sky.Uniform("uFogColor"), 1, &s.fogColor[0]);
         glUniform3fv(sky.Uniform("uSunDir"), 1, &sun[0]);
         glUniform1f(sky.Uniform("uRotation"), s.rotationDegrees);
-        glUniform1i(sky.Uniform("uBackdrop"), static_cast<int>(s.backdrop));
         SizeSkyTarget(width, height, divisor);
         glBindFramebuffer(GL_FRAMEBUFFER, skyFbo);
         glViewport(0, 0, skyWidth, skyHeight);
@@ -258,7 +262,11 @@ Renderer::~Renderer() = default;
 
 std::unique_ptr<Renderer> Renderer::Create(const RendererSettings& settings, std::string& error) {
     auto impl = std::make_unique<Impl>();
-    if (!impl->sky.Build("sky", shaders::kFullscreenVertex, shaders::kSkyFragment, error)) return nullptr;
+    for (std::size_t i = 0; i < impl->skies.size(); ++i) {
+        if (!impl->skies[i].Build("sky", shaders::kFullscreenVertex, shaders::kSkyFragment, error,
+                                  "#define BACKDROP " + std::to_string(i) + "\n"))
+            return nullptr;
+    }
     if (!impl->skyComposite.Build("sky composite", shaders::kFullscreenVertex, shaders::kSkyCompositeFragment,
                                   error)) {
         return nullptr;

@@ -26,7 +26,8 @@ uniform vec3 uGround;
 uniform vec3 uFogColor;
 uniform vec3 uSunDir;
 uniform float uRotation;
-uniform int uBackdrop;  // 0 hills over water, 1 mountains over an abyss, 2 open sea, 3 cliffs over an abyss
+// BACKDROP, set when compiling: 0 hills over water, 1 mountains over an abyss, 2 open sea, 3 cliffs over an
+// abyss. One program each, so none pays for the others' noise.
 float hash(vec2 p) {
     p = fract(p * vec2(123.34, 456.21));
     p += dot(p, p + 45.32);
@@ -75,15 +76,17 @@ void main() {
         col = mix(col, cloud * 0.97, low * 0.6);
     }
     // Below the horizon: water that mirrors the sky with a glint of sun, or a misty drop into the dark.
-    bool abyss = uBackdrop == 1 || uBackdrop == 3;
     if (e < 0.0) {
         float d = -e;
-        if (abyss) {
+#if BACKDROP == 1 || BACKDROP == 3
+        {
             vec3 deep = uFogColor * 0.28 + vec3(0.02, 0.02, 0.05);
             col = mix(haze, deep, smoothstep(0.0, 0.5, d));
             vec2 m = turn(dir.xz / (d + 0.08), uRotation * 0.3);
             col = mix(col, haze, smoothstep(0.45, 0.85, fbm(m * 0.9)) * (1.0 - smoothstep(0.05, 0.6, d)) * 0.6);
-        } else {
+        }
+#else
+        {
             vec3 water = mix(vec3(0.14, 0.36, 0.5), uFogColor * vec3(0.5, 0.7, 0.85), 0.3);
             vec2 w = dir.xz / (d + 0.02);
             float ripple = fbm(w * vec2(2.0, 6.0));
@@ -91,15 +94,23 @@ void main() {
             float glint = pow(max(dot(reflect(dir, vec3(0, 1, 0)), uSunDir), 0.0), 60.0) * step(0.62, ripple);
             col += vec3(1.0, 0.95, 0.8) * glint * 0.8;
         }
+#endif
     }
     // The far ridges stand on the horizon whatever the camera's height.
-    if (uBackdrop != 2 && e > -0.02 && e < 0.35) {
-        bool peaks = uBackdrop == 1;
-        bool cliffs = uBackdrop == 3;
-        float far = (peaks ? 0.05 + 0.16 * ridge(dir, 2.2, 3.0, true) : cliffs ? 0.03 + 0.1 * ridge(dir, 3.5, 7.0, true)
-                                                                      : 0.02 + 0.05 * ridge(dir, 2.5, 5.0, false));
-        float near = (peaks ? 0.01 + 0.1 * ridge(dir, 3.6, 11.0, true) : cliffs ? 0.0 + 0.07 * ridge(dir, 5.0, 13.0, true)
-                                                                       : 0.005 + 0.035 * ridge(dir, 4.0, 17.0, false));
+#if BACKDROP != 2
+    if (e > -0.02 && e < 0.35) {
+        bool peaks = BACKDROP == 1;
+        bool cliffs = BACKDROP == 3;
+#if BACKDROP == 1
+        float far = 0.05 + 0.16 * ridge(dir, 2.2, 3.0, true);
+        float near = 0.01 + 0.1 * ridge(dir, 3.6, 11.0, true);
+#elif BACKDROP == 3
+        float far = 0.03 + 0.1 * ridge(dir, 3.5, 7.0, true);
+        float near = 0.0 + 0.07 * ridge(dir, 5.0, 13.0, true);
+#else
+        float far = 0.02 + 0.05 * ridge(dir, 2.5, 5.0, false);
+        float near = 0.005 + 0.035 * ridge(dir, 4.0, 17.0, false);
+#endif
         vec3 land = peaks || cliffs ? vec3(0.36, 0.37, 0.44) : vec3(0.32, 0.5, 0.34);
         vec3 farCol = mix(haze, land, 0.3);
         vec3 nearCol = mix(haze, land * 0.85, 0.55);
@@ -110,6 +121,7 @@ void main() {
         vec3 foot = mix(nearCol, haze, smoothstep(near * 0.6, -0.02, e));
         col = mix(col, foot, 1.0 - smoothstep(near - aa, near + aa, e));
     }
+#endif
     col += vec3(1.0, 0.92, 0.75) * (pow(sun, 400.0) * 0.9 + pow(sun, 12.0) * 0.18);
     outColor = vec4(col * uTint, 1.0);
 }
@@ -175,16 +187,24 @@ uniform vec3 uFogColor;
 uniform vec2 uFog;
 uniform sampler2DArray uSurfaces;
 uniform sampler2DShadow uShadowMap;
-uniform int uShadowTaps;  // 0 no shadow map, 1 one filtered tap, 4 a wider soft edge
 uniform float uShadowTexel;
+// SHADOW_TAPS, set when compiling: 0 no shadow map, 1 one filtered tap, 4 a wider soft edge.
 float sunVisible() {
-    if (uShadowTaps == 0) return 1.0;
+#if SHADOW_TAPS == 0
+    return 1.0;
+#else
     vec3 p = vShadow.xyz / vShadow.w;
-    if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
-    if (uShadowTaps == 1) return texture(uShadowMap, p);
+    // Outside the map nothing shades; the clamped map reads its edge there, so the compare is forced to lit.
+    float outside = float(p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0);
+#if SHADOW_TAPS == 1
+    float lit = texture(uShadowMap, p);
+#else
     float o = uShadowTexel * 0.9;
-    return 0.25 * (texture(uShadowMap, p + vec3(-o, -o, 0.0)) + texture(uShadowMap, p + vec3(o, -o, 0.0)) +
-                   texture(uShadowMap, p + vec3(-o, o, 0.0)) + texture(uShadowMap, p + vec3(o, o, 0.0)));
+    float lit = 0.25 * (texture(uShadowMap, p + vec3(-o, -o, 0.0)) + texture(uShadowMap, p + vec3(o, -o, 0.0)) +
+                        texture(uShadowMap, p + vec3(-o, o, 0.0)) + texture(uShadowMap, p + vec3(o, o, 0.0)));
+#endif
+    return max(lit, outside);
+#endif
 }
 void main() {
     vec3 n = normalize(vNormal);
@@ -440,32 +460,33 @@ float glyph(int g, vec2 q, out float shade) {
     return 1.0;
 }
 
+// UI_SHADER, set when compiling, picks what one program draws: 0 boxes (rounded or not, and their
+// shadows), 1 texts, 2 glyphs (icons, and their shadows).
 void main() {
+#if UI_SHADER == 1
+    outColor = vec4(vColor.rgb, vColor.a * texture(uText, vUv).a);
+#else
     int mode = int(vParams.z + 0.5);
-    if (mode == 1) {
-        outColor = vec4(vColor.rgb, vColor.a * texture(uText, vUv).a);
-        return;
-    }
-    int g = int(vParams.y + 0.5);
     float d;
     float shade = 1.0;
     vec3 col = vColor.rgb;
-    if (g == 0) {
-        float r = min(vParams.x, min(vHalf.x, vHalf.y));
-        d = sdBox(vLocal, vHalf, r);
-        // Rounded buttons catch a little light at the top.
-        if (r > 0.5 && mode == 0) col *= 1.07 - 0.14 * (vLocal.y / vHalf.y * 0.5 + 0.5);
-    } else {
-        float s = min(vHalf.x, vHalf.y);
-        d = glyph(g, vec2(vLocal.x, -vLocal.y) / s, shade) * s;
-    }
+#if UI_SHADER == 0
+    float r = min(vParams.x, min(vHalf.x, vHalf.y));
+    d = sdBox(vLocal, vHalf, r);
+    // Rounded buttons catch a little light at the top.
+    if (r > 0.5 && mode == 0) col *= 1.07 - 0.14 * (vLocal.y / vHalf.y * 0.5 + 0.5);
+#else
+    float s = min(vHalf.x, vHalf.y);
+    d = glyph(int(vParams.y + 0.5), vec2(vLocal.x, -vLocal.y) / s, shade) * s;
+#endif
+    float w = max(fwidth(d), 0.0001);
     if (mode == 2) {
         float blur = max(vParams.w, 1.0);
         outColor = vec4(0.0, 0.0, 0.0, vColor.a * (1.0 - smoothstep(-blur, blur, d)));
-        return;
+    } else {
+        outColor = vec4(col * shade, vColor.a * clamp(0.5 - d / w, 0.0, 1.0));
     }
-    float w = max(fwidth(d), 0.0001);
-    outColor = vec4(col * shade, vColor.a * clamp(0.5 - d / w, 0.0, 1.0));
+#endif
 }
 )";
 

@@ -30,7 +30,10 @@ UiPass::~UiPass() {
 }
 
 bool UiPass::Init(const std::string& fontFile, const std::string& fallbackFontFile, std::string& error) {
-    if (!program_.Build("ui", shaders::kUiVertex, shaders::kUiFragment, error)) return false;
+    for (int i = 0; i < kProgramCount; ++i) {
+        const std::string variant = "#define UI_SHADER " + std::to_string(i) + "\n";
+        if (!programs_[i].Build("ui", shaders::kUiVertex, shaders::kUiFragment, error, variant)) return false;
+    }
     if (!texts_.Open(fontFile, fallbackFontFile, error)) return false;
     glGenVertexArrays(1, &vao_);
     glBindVertexArray(vao_);
@@ -50,9 +53,12 @@ bool UiPass::Init(const std::string& fontFile, const std::string& fallbackFontFi
 
 void UiPass::Quad(glm::vec4 box, glm::vec2 centre, glm::vec2 half, glm::vec4 color, glm::vec4 params,
                   GLuint texture, glm::vec4 uvBox) {
-    if (batches_.empty() ||
+    const Program program = params.z == static_cast<float>(kText) ? kTexts
+                            : params.y == 0.0f                    ? kBoxes
+                                                                  : kGlyphs;
+    if (batches_.empty() || batches_.back().program != program ||
         (texture != 0 && batches_.back().texture != 0 && batches_.back().texture != texture)) {
-        batches_.push_back({texture, static_cast<GLsizei>(vertices_.size()), 0});
+        batches_.push_back({program, texture, static_cast<GLsizei>(vertices_.size()), 0});
     }
     if (texture != 0) batches_.back().texture = texture;
     const glm::vec2 corners[4] = {{box.x, box.y}, {box.z, box.y}, {box.z, box.w}, {box.x, box.w}};
@@ -141,10 +147,12 @@ void UiPass::Draw(const RenderFrame& frame, int viewportWidth, int viewportHeigh
         return;
     }
 
-    program_.Use();
-    glUniform2f(program_.Uniform("uScreen"), static_cast<float>(viewportWidth),
-                static_cast<float>(viewportHeight));
-    glUniform1i(program_.Uniform("uText"), 0);
+    for (const GlProgram& program : programs_) {
+        program.Use();
+        glUniform2f(program.Uniform("uScreen"), static_cast<float>(viewportWidth),
+                    static_cast<float>(viewportHeight));
+        glUniform1i(program.Uniform("uText"), 0);
+    }
     glActiveTexture(GL_TEXTURE0);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
@@ -153,7 +161,9 @@ void UiPass::Draw(const RenderFrame& frame, int viewportWidth, int viewportHeigh
     glBindVertexArray(vao_);
     glBindBuffer(GL_ARRAY_BUFFER, buffer_);
     glBufferData(GL_ARRAY_BUFFER, vertices_.size() * sizeof(Vertex), vertices_.data(), GL_STREAM_DRAW);
-    for (const Batch& b : batches_) {
+    for (std::size_t i = 0; i < batches_.size(); ++i) {
+        const Batch& b = batches_[i];
+        if (i == 0 || batches_[i - 1].program != b.program) programs_[b.program].Use();
         if (b.texture != 0) glBindTexture(GL_TEXTURE_2D, b.texture);
         glDrawArrays(GL_TRIANGLES, b.first, b.count);
         ++counters.drawCalls;

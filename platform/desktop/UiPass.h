@@ -1,6 +1,6 @@
 #pragma once
 // The UI layer: shapes as signed-distance quads and texts from the text cache, batched so that only a
-// change of text texture starts a new draw. Internal to the renderer.
+// change of program (box, text, glyph) or of text texture starts a new draw. Internal to the renderer.
 #include <string>
 #include <vector>
 
@@ -27,7 +27,11 @@ private:
         glm::vec4 color;
         glm::vec4 params;  // corner radius, glyph, mode, blur
     };
+    // Which of the three programs draws a quad: each holds only its own shading, since a software
+    // renderer would otherwise run every shape's code for every pixel of the interface.
+    enum Program { kBoxes = 0, kTexts = 1, kGlyphs = 2, kProgramCount };
     struct Batch {
+        Program program = kBoxes;
         GLuint texture = 0;  // 0: no text yet, any texture will do
         GLsizei first = 0, count = 0;
     };
@@ -39,7 +43,7 @@ private:
     void Shape(const UiDraw& e, glm::vec2 scale, float unit);
     void Text(const UiDraw& e, glm::vec2 scale, float unit);
 
-    GlProgram program_;
+    GlProgram programs_[kProgramCount];
     GLuint vao_ = 0, buffer_ = 0;
     TextCache texts_;
     std::vector<Vertex> vertices_;
