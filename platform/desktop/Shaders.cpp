@@ -461,7 +461,7 @@ float glyph(int g, vec2 q, out float shade) {
 }
 
 // UI_SHADER, set when compiling, picks what one program draws: 0 boxes (rounded or not, and their
-// shadows), 1 texts, 2 glyphs (icons, and their shadows).
+// shadows), 1 texts, 2 the glyph GLYPH (an icon, and its shadow).
 void main() {
 #if UI_SHADER == 1
     outColor = vec4(vColor.rgb, vColor.a * texture(uText, vUv).a);
@@ -477,7 +477,7 @@ void main() {
     if (r > 0.5 && mode == 0) col *= 1.07 - 0.14 * (vLocal.y / vHalf.y * 0.5 + 0.5);
 #else
     float s = min(vHalf.x, vHalf.y);
-    d = glyph(int(vParams.y + 0.5), vec2(vLocal.x, -vLocal.y) / s, shade) * s;
+    d = glyph(GLYPH, vec2(vLocal.x, -vLocal.y) / s, shade) * s;
 #endif
     float w = max(fwidth(d), 0.0001);
     if (mode == 2) {

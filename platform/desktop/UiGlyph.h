@@ -25,6 +25,7 @@ enum class UiGlyph : std::uint8_t {
     Lock,
     HeartOutline,  // a life lost: the heart's outline only, so it reads without its colour
 };
+inline constexpr int kUiGlyphCount = static_cast<int>(UiGlyph::HeartOutline) + 1;
 
 UiGlyph GlyphForImage(std::string_view imageName);
 

@@ -31,7 +31,8 @@ UiPass::~UiPass() {
 
 bool UiPass::Init(const std::string& fontFile, const std::string& fallbackFontFile, std::string& error) {
     for (int i = 0; i < kProgramCount; ++i) {
-        const std::string variant = "#define UI_SHADER " + std::to_string(i) + "\n";
+        std::string variant = "#define UI_SHADER " + std::to_string(std::min(i, kFirstGlyph)) + "\n";
+        if (i >= kFirstGlyph) variant += "#define GLYPH " + std::to_string(i - kFirstGlyph + 1) + "\n";
         if (!programs_[i].Build("ui", shaders::kUiVertex, shaders::kUiFragment, error, variant)) return false;
     }
     if (!texts_.Open(fontFile, fallbackFontFile, error)) return false;
@@ -53,9 +54,10 @@ bool UiPass::Init(const std::string& fontFile, const std::string& fallbackFontFi
 
 void UiPass::Quad(glm::vec4 box, glm::vec2 centre, glm::vec2 half, glm::vec4 color, glm::vec4 params,
                   GLuint texture, glm::vec4 uvBox) {
-    const Program program = params.z == static_cast<float>(kText) ? kTexts
-                            : params.y == 0.0f                    ? kBoxes
-                                                                  : kGlyphs;
+    const int glyph = std::clamp(static_cast<int>(params.y + 0.5f), 0, kUiGlyphCount - 1);
+    const int program = params.z == static_cast<float>(kText) ? kTexts
+                        : glyph == 0                          ? kBoxes
+                                                              : kFirstGlyph + glyph - 1;
     if (batches_.empty() || batches_.back().program != program ||
         (texture != 0 && batches_.back().texture != 0 && batches_.back().texture != texture)) {
         batches_.push_back({program, texture, static_cast<GLsizei>(vertices_.size()), 0});

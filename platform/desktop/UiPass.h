@@ -1,12 +1,13 @@
 #pragma once
 // The UI layer: shapes as signed-distance quads and texts from the text cache, batched so that only a
-// change of program (box, text, glyph) or of text texture starts a new draw. Internal to the renderer.
+// change of program (box, text, each glyph) or of text texture starts a new draw. Internal to the renderer.
 #include <string>
 #include <vector>
 
 #include "platform/desktop/GlProgram.h"
 #include "platform/desktop/RenderCounters.h"
 #include "platform/desktop/TextCache.h"
+#include "platform/desktop/UiGlyph.h"
 
 namespace rh::desktop {
 
@@ -27,11 +28,12 @@ private:
         glm::vec4 color;
         glm::vec4 params;  // corner radius, glyph, mode, blur
     };
-    // Which of the three programs draws a quad: each holds only its own shading, since a software
-    // renderer would otherwise run every shape's code for every pixel of the interface.
-    enum Program { kBoxes = 0, kTexts = 1, kGlyphs = 2, kProgramCount };
+    // Which program draws a quad: boxes, texts, then one per glyph. Each holds only its own shading,
+    // since a software renderer would otherwise run every shape's code for every pixel of the interface.
+    static constexpr int kBoxes = 0, kTexts = 1, kFirstGlyph = 2;
+    static constexpr int kProgramCount = kFirstGlyph + kUiGlyphCount - 1;
     struct Batch {
-        Program program = kBoxes;
+        int program = kBoxes;
         GLuint texture = 0;  // 0: no text yet, any texture will do
         GLsizei first = 0, count = 0;
     };
