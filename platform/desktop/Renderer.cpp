@@ -40,6 +40,15 @@ struct Renderer::Impl {
     // saves most of a software renderer's frame.
     GLuint skyFbo = 0, skyTexture = 0;
     int skyWidth = 0, skyHeight = 0;
+    // What the sky's picture was last drawn for: it depends only on where the camera looks, not where it
+    // stands, so while the view turns by less than a fraction of its texels the picture is kept.
+    struct SkyKey {
+        glm::quat look{1, 0, 0, 0};
+        float fov = 0, aspect = 0;
+        SkyView sky;
+        glm::vec3 light{0};
+        bool valid = false;
+    } skyKey;
     // The 3D view when it is drawn at a lower resolution or with anti-aliasing, then copied to the screen.
     // Without anti-aliasing the colour is a texture that a full-screen triangle stretches over the screen,
     // which a software renderer does far faster than a filtered blit.
@@ -168,10 +177,26 @@ struct Renderer::Impl {
         return proj * view;
     }
 
-    // The sky into its own small picture, before anything else of the frame.
+    bool SkyStillFits(const RenderFrame& frame, float aspect) const {
+        const SkyKey& k = skyKey;
+        const SkyView &a = k.sky, &b = frame.sky;
+        // 1 - |cos(half the angle)| below 1e-7: the view has turned by under 0.05 degrees.
+        return k.valid && 1.0f - std::abs(glm::dot(k.look, frame.camera.rotation)) < 1e-7f &&
+               k.fov == frame.camera.fovDegrees && k.aspect == aspect && a.top == b.top &&
+               a.horizon == b.horizon && a.tint == b.tint && a.rotationDegrees == b.rotationDegrees &&
+               a.fogColor == b.fogColor && a.backdrop == b.backdrop && k.light == frame.lightDirection;
+    }
+
+    // The sky into its own small picture, before anything else of the frame; kept from an earlier frame
+    // while it still fits the view.
     void RenderSky(const RenderFrame& frame, const glm::mat4& viewProj, int width, int height, int divisor,
                    RenderCounters& counters) {
         const SkyView& s = frame.sky;
+        const float aspect = static_cast<float>(width) / static_cast<float>(height);
+        const int oldWidth = skyWidth, oldHeight = skyHeight;
+        SizeSkyTarget(width, height, divisor);
+        if (skyWidth == oldWidth && skyHeight == oldHeight && SkyStillFits(frame, aspect)) return;
+        skyKey = {frame.camera.rotation, frame.camera.fovDegrees, aspect, s, frame.lightDirection, true};
         const glm::mat4 inv = glm::inverse(viewProj);
         const glm::vec3 ground = s.fogColor * 0.92f;
         const glm::vec3 sun = -glm::normalize(frame.lightDirection);
@@ -187,7 +212,6 @@ struct Renderer::Impl {
         glUniform3fv(sky.Uniform("uFogColor"), 1, &s.fogColor[0]);
         glUniform3fv(sky.Uniform("uSunDir"), 1, &sun[0]);
         glUniform1f(sky.Uniform("uRotation"), s.rotationDegrees);
-        SizeSkyTarget(width, height, divisor);
         glBindFramebuffer(GL_FRAMEBUFFER, skyFbo);
         glViewport(0, 0, skyWidth, skyHeight);
         glDisable(GL_DEPTH_TEST);
