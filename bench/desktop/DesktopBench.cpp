@@ -14,6 +14,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <ctime>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -52,6 +53,14 @@ private:
 RH_REGISTER(Drift);
 
 using nlohmann::json;
+
+// Processor time of the whole process (the software renderer's threads included), in ms: steadier than
+// the wall clock on a shared machine, and what the frame costs the cores it has.
+double ProcessCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
 
 json Mesh(const char* kind, const char* color, json size, bool shadow = false) {
     json f = {{"mesh", kind}, {"color", color}, {"size", size}};
@@ -295,6 +304,7 @@ void BM_PlayBusiestLevel(benchmark::State& state) {
     const bool timePasses = std::getenv("RAILHOP_BENCH_PASSES") != nullptr;
     run->client->renderer().SetPassTiming(timePasses);
     int laps = 0;
+    double cpu = 0;
     for (auto _ : state) {
         if (!bot->BeforeFrame() || bot->finished()) {
             // Round again from the start; the reload is not what is measured.
@@ -305,6 +315,7 @@ void BM_PlayBusiestLevel(benchmark::State& state) {
             if (!bot) break;
             bot->BeforeFrame();
         }
+        const double cpuStart = ProcessCpuMs();
         run->client->Frame();
         bot->AfterFrame();
         const rh::desktop::FrameTimes& t = run->client->LastFrame();
@@ -315,6 +326,7 @@ void BM_PlayBusiestLevel(benchmark::State& state) {
         gpu += std::max(0.0, st.gpuMs);
         const double split[6] = {st.shadowMs, st.skyMs, st.opaqueMs, st.effectsMs, st.upscaleMs, st.uiMs};
         for (int i = 0; i < 6; ++i) passes[i] += split[i];
+        cpu += ProcessCpuMs() - cpuStart;
     }
     SaveShot(*run, quality);
     const double n = static_cast<double>(state.iterations());
@@ -324,6 +336,7 @@ void BM_PlayBusiestLevel(benchmark::State& state) {
     state.counters["physics_ms"] = physics / n;
     state.counters["draw_ms"] = draw / n;
     state.counters["gpu_ms"] = gpu / n;
+    state.counters["cpu_ms"] = cpu / n;
     state.counters["laps"] = laps;
     if (timePasses) {
         const char* names[6] = {"shadow_ms", "sky_ms", "opaque_ms", "effects_ms", "upscale_ms", "ui_ms"};
