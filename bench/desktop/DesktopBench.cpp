@@ -11,11 +11,12 @@
 // the game's content there instead; RAILHOP_BENCH_SHOT=FILE saves each case's last frame as a PNG (the
 // quality's number is put before the extension). RAILHOP_BENCH_PASSES=1 times each render pass apart
 // (waiting for the software renderer after each, so the frame rate itself reads lower).
+// RAILHOP_BENCH_SECONDS=S plays each case for at least S seconds instead of 5.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
-#include <ctime>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -350,13 +351,19 @@ void BM_PlayBusiestLevel(benchmark::State& state) {
     std::error_code ec;
     std::filesystem::remove_all(run->dir, ec);
 }
+double CaseSeconds() {
+    const char* text = std::getenv("RAILHOP_BENCH_SECONDS");
+    const double s = text != nullptr ? std::atof(text) : 0.0;
+    return std::isfinite(s) && s > 0.0 ? s : 5.0;
+}
+
 BENCHMARK(BM_PlayBusiestLevel)
     ->Arg(2)
     ->Arg(3)
     ->Arg(1)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
-    ->MinTime(5.0);
+    ->MinTime(CaseSeconds());
 
 void BM_PlayGeneratedLevel(benchmark::State& state) {
     std::string error;
@@ -391,7 +398,7 @@ void BM_PlayGeneratedLevel(benchmark::State& state) {
     std::error_code ec;
     std::filesystem::remove_all(run->dir, ec);
 }
-BENCHMARK(BM_PlayGeneratedLevel)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(5.0);
+BENCHMARK(BM_PlayGeneratedLevel)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(CaseSeconds());
 
 }  // namespace
 

@@ -45,7 +45,9 @@ MeshPass::~MeshPass() {
 bool MeshPass::Init(std::string& error) {
     for (int i = 0; i < 3; ++i) {
         const std::string taps = "#define SHADOW_TAPS " + std::to_string(kShadowTapsOf[i]) + "\n";
-        if (!meshPrograms_[i].Build("mesh", shaders::kMeshVertex, shaders::kMeshFragment, error, taps))
+        if (!meshPrograms_[0][i].Build("mesh by vertex", shaders::kMeshByVertexVertex,
+                                       shaders::kMeshByVertexFragment, error, taps) ||
+            !meshPrograms_[1][i].Build("mesh", shaders::kMeshVertex, shaders::kMeshFragment, error, taps))
             return false;
     }
     if (!shadowProgram_.Build("shadow", shaders::kShadowVertex, shaders::kShadowFragment, error))
@@ -228,7 +230,7 @@ void MeshPass::Upload(Batch& batch) {
 
 void MeshPass::SetSceneUniforms(const SceneUniforms& scene) {
     const int taps = scene.shadowMap != 0 ? scene.shadowTaps : 0;
-    const GlProgram& program = meshPrograms_[taps >= 4 ? 2 : taps >= 1 ? 1 : 0];
+    const GlProgram& program = meshPrograms_[scene.pixelLighting ? 1 : 0][taps >= 4 ? 2 : taps >= 1 ? 1 : 0];
     program.Use();
     glUniformMatrix4fv(program.Uniform("uViewProj"), 1, GL_FALSE, &scene.viewProj[0][0]);
     glUniform3fv(program.Uniform("uToLight"), 1, &scene.toLight[0]);

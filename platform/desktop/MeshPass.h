@@ -26,6 +26,7 @@ struct SceneUniforms {
     GLuint shadowMap = 0;
     int shadowTaps = 0;
     float shadowTexel = 1.0f / 1024.0f;
+    bool pixelLighting = true;  // false: lit at the vertices, cheaper for a software renderer
 };
 
 class MeshPass {
@@ -73,8 +74,9 @@ private:
     void DrawBatches(bool seeThrough, const SceneUniforms& scene, RenderCounters& counters);
     void SetSceneUniforms(const SceneUniforms& scene);
 
-    // The lit shader compiled once per shadow filter (no map, one tap, four taps).
-    std::array<GlProgram, 3> meshPrograms_;
+    // The lit shaders, lit at the vertices then per pixel, each compiled once per shadow filter (no map,
+    // one tap, four taps).
+    std::array<std::array<GlProgram, 3>, 2> meshPrograms_;
     GlProgram shadowProgram_;
     GlProgram depthProgram_;
     GLuint surfaces_ = 0;  // the generated textures, one layer per surface

@@ -8,11 +8,11 @@ namespace rh::desktop {
 QualitySettings SettingsFor(Quality quality) {
     switch (quality) {
         case Quality::Low:
-            return {0, 0, 0.6f, 0, 0.4f, 4};
+            return {0, 0, 0.6f, 0, 0.4f, 4, false};
         case Quality::Medium:
-            return {1024, 1, 0.8f, 0, 1.0f, 4};
+            return {512, 1, 0.75f, 0, 1.0f, 4, false};
         case Quality::High:
-            return {2048, 4, 1.0f, 4, 1.0f, 3};
+            return {2048, 4, 1.0f, 4, 1.0f, 3, true};
     }
     return {};
 }

@@ -15,6 +15,7 @@ struct QualitySettings {
     int msaaSamples = 0;           // anti-aliasing of the 3D view
     float particleShare = 1.0f;    // the share of each effect's particles that are drawn
     int skyDivisor = 4;            // the sky is drawn at this fraction of the 3D view each way
+    bool pixelLighting = true;  // false: meshes are lit at their vertices, only texture and shadow per pixel
 };
 
 QualitySettings SettingsFor(Quality quality);

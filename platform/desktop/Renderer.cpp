@@ -51,7 +51,7 @@ struct Renderer::Impl {
     } skyKey;
     // The 3D view when it is drawn at a lower resolution or with anti-aliasing, then copied to the screen.
     // Without anti-aliasing the colour is a texture that a full-screen triangle stretches over the screen,
-    // which a software renderer does far faster than a filtered blit.
+    // which a software renderer does far faster than a blit.
     GLuint sceneFbo = 0, sceneColor = 0, sceneDepth = 0, sceneTexture = 0;
     int sceneWidth = 0, sceneHeight = 0, sceneSamples = -1;
     // The sun's depth.
@@ -132,7 +132,12 @@ struct Renderer::Impl {
         } else {
             glBindTexture(GL_TEXTURE_2D, sceneTexture);
             glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-            SampleLinearClamped();
+            // Stretched to the screen unfiltered: a software renderer copies it in half the time of a
+            // filtered copy, and the interface is drawn sharp over it at full resolution anyway.
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
             glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, sceneTexture, 0);
         }
         glBindRenderbuffer(GL_RENDERBUFFER, sceneDepth);
@@ -346,6 +351,7 @@ void Renderer::Draw(const RenderFrame& frame, int viewportWidth, int viewportHei
         scene.rimColor = glm::mix(s.horizon, glm::vec3(1.0f), 0.5f) * s.tint;
         scene.fogColor = s.fogColor;
         scene.fog = {s.fogStart, s.fogEnd};
+        scene.pixelLighting = q.pixelLighting;
         r.meshes.SetBlobShadows(q.shadowMapSize == 0);
         r.effects.SetParticleShare(q.particleShare);
         r.meshes.Prepare(frame.meshes, scene, FrustumOf(viewProj), counters);

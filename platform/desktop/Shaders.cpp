@@ -233,6 +233,94 @@ void main() {
 }
 )";
 
+// The same lighting worked out at the vertices, for the lower quality levels: only the surface texture and
+// the sun's shadow are looked up per pixel. Exact for the flat faces the levels are built of (their
+// vertices are not shared between faces); softer highlights and fog on large and curved ones. The fog is
+// folded into the three terms, so a pixel is tex * (base + sun * shadow) + extra.
+const char* const kMeshByVertexVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec4 aPaint;
+layout(location = 3) in mat4 iModel;
+layout(location = 7) in vec3 iNormal0;
+layout(location = 8) in vec3 iNormal1;
+layout(location = 9) in vec3 iNormal2;
+layout(location = 10) in vec4 iColor;
+layout(location = 11) in float iSurface;
+uniform mat4 uViewProj;
+uniform mat4 uShadowMatrix;
+uniform vec3 uToLight;
+uniform vec3 uCameraPos;
+uniform vec3 uAmbientSky;
+uniform vec3 uAmbientGround;
+uniform vec3 uRimColor;
+uniform vec3 uFogColor;
+uniform vec2 uFog;
+out vec3 vBase;      // ambient-lit colour
+out vec4 vSun;       // rgb: sunlit colour added where the sun reaches; a: its highlight
+out vec3 vExtra;     // rim light and fog, added after the texture
+out vec2 vUv;
+out vec3 vShadow;    // the sun's map is an orthographic view, so no divide
+flat out float vLayer;  // below 0, no texture
+flat out float vAlpha;
+void main() {
+    vec4 world = iModel * vec4(aPos, 1.0);
+    vec3 n = normalize(mat3(iNormal0, iNormal1, iNormal2) * aNormal);
+    vec3 v = normalize(uCameraPos - world.xyz);
+    vec3 albedo = mix(iColor.rgb * aPaint.rgb, aPaint.rgb, aPaint.a);
+    vLayer = iSurface;
+    vec3 an = abs(n);
+    vUv = (an.y >= max(an.x, an.z) ? world.xz : (an.x >= an.z ? world.zy : world.xy)) * 0.5;
+    float texScale = 1.0;
+    if (iSurface >= 0.0) {
+        texScale = 255.0 / 160.0;
+        if (iSurface > 0.5 && iSurface < 1.5) {
+            bool top = n.y > 0.6;
+            albedo = top ? mix(albedo, vec3(0.36, 0.55, 0.24), 0.4) : mix(albedo, vec3(0.5, 0.39, 0.29), 0.45);
+            if (!top) vLayer = 0.0;
+        }
+    }
+    albedo *= texScale;
+    float lambert = max(dot(n, uToLight), 0.0);
+    vec3 ambient = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5);
+    float spec = pow(max(dot(n, normalize(uToLight + v)), 0.0), 40.0) * 0.15 * lambert;
+    float rim = pow(1.0 - max(dot(n, v), 0.0), 3.0) * (0.5 + 0.5 * max(n.y, 0.0));
+    float fog = clamp((length(world.xyz - uCameraPos) - uFog.x) / max(uFog.y - uFog.x, 0.001), 0.0, 1.0);
+    fog = fog * fog * (3.0 - 2.0 * fog);
+    float keep = 1.0 - fog;
+    vBase = albedo * ambient * keep;
+    vSun = vec4(albedo * lambert * vec3(0.8, 0.76, 0.7) * keep, spec * keep);
+    vExtra = uRimColor * rim * 0.35 * keep + uFogColor * fog;
+    vShadow = (uShadowMatrix * world).xyz;
+    vAlpha = iColor.a;
+    gl_Position = uViewProj * world;
+}
+)";
+
+const char* const kMeshByVertexFragment = R"(#version 330 core
+in vec3 vBase;
+in vec4 vSun;
+in vec3 vExtra;
+in vec2 vUv;
+in vec3 vShadow;
+flat in float vLayer;
+flat in float vAlpha;
+out vec4 outColor;
+uniform sampler2DArray uSurfaces;
+uniform sampler2DShadow uShadowMap;
+void main() {
+    vec3 tex = vLayer >= 0.0 ? texture(uSurfaces, vec3(vUv, vLayer)).rgb : vec3(1.0);
+#if SHADOW_TAPS == 0
+    float sun = 1.0;
+#else
+    vec3 p = vShadow;
+    float outside = float(p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0);
+    float sun = max(texture(uShadowMap, p), outside);
+#endif
+    outColor = vec4(tex * (vBase + vSun.rgb * sun) + vec3(vSun.a * sun) + vExtra, vAlpha);
+}
+)";
+
 // Depth from the sun for the shadow map: only the position matters.
 const char* const kDepthVertex = R"(#version 330 core
 layout(location = 0) in vec3 aPos;

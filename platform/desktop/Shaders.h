@@ -9,6 +9,8 @@ extern const char* const kSkyCompositeFragment;
 extern const char* const kFadeFragment;
 extern const char* const kMeshVertex;  // instanced
 extern const char* const kMeshFragment;
+extern const char* const kMeshByVertexVertex;  // the same lighting at the vertices, for lower quality
+extern const char* const kMeshByVertexFragment;
 extern const char* const kDepthVertex;  // instanced, into the sun's shadow map
 extern const char* const kDepthFragment;
 extern const char* const kUpscaleFragment;
