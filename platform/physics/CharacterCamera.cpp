@@ -62,10 +62,10 @@ void CharacterCamera::LateUpdate() {
     const glm::vec3 forward = view * glm::vec3(0.0f, 0.0f, 1.0f);
     const glm::vec3 pivot = t->transform.position() + glm::vec3(0.0f, pivotHeight, 0.0f);
     float reach = distance;
-    // Pull in where level geometry stands between the target and the camera.
+    // Pull in where level geometry or decor stands between the target and the camera.
     if (PhysicsWorld* world = PhysicsWorld::Of(gameObject().engine())) {
         RaycastHit hit;
-        if (world->SphereCast(pivot, probeRadius, -forward, distance, hit, t))
+        if (world->CameraCast(pivot, probeRadius, -forward, distance, hit, t))
             reach = std::max(0.0f, hit.distance);
     }
     glm::vec3 at = pivot - forward * reach;

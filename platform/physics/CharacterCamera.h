@@ -1,7 +1,8 @@
 #pragma once
 // An orbit camera behind a character: it follows the target, turns with the player's camera drag, and
-// pulls in along its line of sight so level geometry never comes between it and the target. It lives
-// on the camera object (or its rig) and can be switched off, after which the object stays where it is.
+// pulls in along its line of sight so that neither level geometry nor decor comes between it and the
+// target. It lives on the camera object (or its rig) and can be switched off, after which the object
+// stays where it is.
 #include "platform/engine/Component.h"
 #include "platform/engine/Object.h"
 #include "platform/engine/Registry.h"
