@@ -1,5 +1,6 @@
 #include "levels/LevelBuilder.h"
 
+#include <algorithm>
 #include <cmath>
 #include <nlohmann/json.hpp>
 
@@ -234,13 +235,57 @@ private:
         kids.push_back(controller);
     }
 
+    // Decor is drawn, and stands in the cameras' way only: the rider runs through it as the bot's proven
+    // routes expect, and the play and victory cameras keep clear of it.
     json Decor(size_t i) const {
         const DecorPlan& d = l_.decor[i];
         json o = Object(N("Decor" + std::to_string(i)), d.at);
         o["rotation"] = Yaw(d.yaw);
         o["components"] = json::array(
             {Mesh(MeshName(d.mesh), d.color, d.size, d.mesh == rh::MeshKind::Cylinder ? "Stone" : "Plain")});
+        if (d.mesh == rh::MeshKind::Ring)
+            o["children"] = RingSegments(o["name"].get<std::string>(), d.size);
+        else
+            o["components"].push_back(CameraObstacle(d.mesh, d.size));
         return o;
+    }
+
+    // The collider closest to a decor mesh of this size: round things as spheres and capsules, the rest as
+    // their box.
+    static json CameraObstacle(rh::MeshKind mesh, const glm::vec3& size) {
+        const float across = std::max(size.x, size.z);
+        if (mesh == rh::MeshKind::Sphere)
+            return Component("SphereCollider",
+                             {{"cameraOnly", true}, {"radius", std::max(across, size.y) * 0.5f}});
+        if ((mesh == rh::MeshKind::Cylinder || mesh == rh::MeshKind::Capsule) && size.y >= across)
+            return Component("CapsuleCollider",
+                             {{"cameraOnly", true}, {"radius", across * 0.5f}, {"height", size.y}});
+        return Component("BoxCollider", {{"cameraOnly", true}, {"size", Vec(size)}});
+    }
+
+    // A hoop is open in its middle, so it stands in the way as eight boxes along its rim (the Ring mesh:
+    // a tube of radius 0.08 round a circle of radius 0.42, in the XY plane of its unit size).
+    static json RingSegments(const std::string& name, const glm::vec3& size) {
+        constexpr int kSegments = 8;
+        constexpr float kMajor = 0.42f, kMinor = 0.08f;
+        const float step = 2.0f * 3.14159265f / kSegments;
+        const auto rim = [&](float t) {
+            return glm::vec3(std::cos(t) * kMajor * size.x, std::sin(t) * kMajor * size.y, 0.0f);
+        };
+        const float tube = 2.0f * kMinor * std::max(size.x, size.y);
+        json parts = json::array();
+        for (int k = 0; k < kSegments; ++k) {
+            const float t = step * static_cast<float>(k);
+            const glm::vec3 chord = rim(t + step * 0.5f) - rim(t - step * 0.5f);
+            json part = Object(name + "_Rim" + std::to_string(k), rim(t));
+            part["rotation"] = {0.0f, 0.0f, glm::degrees(std::atan2(chord.y, chord.x))};
+            part["components"] = json::array({Component(
+                "BoxCollider",
+                {{"cameraOnly", true},
+                 {"size", Vec(glm::vec3(glm::length(chord) + tube, tube, 2.0f * kMinor * size.z))}})});
+            parts.push_back(part);
+        }
+        return parts;
     }
 
     json CheckPoint(size_t k) const {

@@ -25,7 +25,10 @@ void CharacterCamera::Bind(Binder<CharacterCamera>& b) {
         .Field("followSharpness", &CharacterCamera::followSharpness)
         .Field("recenterSpeed", &CharacterCamera::recenterSpeed)
         .Field("recenterDelay", &CharacterCamera::recenterDelay)
-        .Field("recenterMinSpeed", &CharacterCamera::recenterMinSpeed);
+        .Field("recenterMinSpeed", &CharacterCamera::recenterMinSpeed)
+        .Field("minReach", &CharacterCamera::minReach)
+        .Field("swingLimit", &CharacterCamera::swingLimit)
+        .Field("swingSpeed", &CharacterCamera::swingSpeed);
 }
 
 void CharacterCamera::Recenter(const glm::vec3& targetAt, bool dragged) {
@@ -50,24 +53,60 @@ glm::vec3 CharacterCamera::Forward() const {
     return glm::vec3(std::sin(y), 0.0f, std::cos(y));
 }
 
+// How far out from the pivot the camera can stand, looking along this yaw at the current pitch, before
+// level geometry or decor comes between it and the target.
+float CharacterCamera::Reach(const glm::vec3& pivot, float viewYaw) const {
+    const glm::vec3 forward = QuatFromEuler(glm::vec3(pitch, viewYaw, 0.0f)) * glm::vec3(0.0f, 0.0f, 1.0f);
+    PhysicsWorld* world = PhysicsWorld::Of(gameObject().engine());
+    RaycastHit hit;
+    if (world && world->CameraCast(pivot, probeRadius, -forward, distance, hit, target.get()))
+        return std::max(0.0f, hit.distance);
+    return distance;
+}
+
+// The view's turn from yaw this frame. While the player's own view is blocked too near, it cuts to the
+// nearest side that leaves the camera room (a cut, so the rider is never left behind the pole), and holds
+// there; once the player's view is clear again it swings back.
+float CharacterCamera::Swing(const glm::vec3& pivot, bool dragged) {
+    const float want = std::min(minReach, distance);
+    float goal = 0.0f;
+    bool cut = false;
+    if (minReach > 0.0f && swingLimit > 0.0f && !dragged && Reach(pivot, yaw) < want) {
+        if (swing_ != 0.0f && Reach(pivot, yaw + swing_) >= want) {
+            goal = swing_;
+        } else {
+            cut = true;
+            constexpr float kStep = 15.0f;
+            // The side it already leans to first, so that it does not flip between two.
+            const float side = swing_ < 0.0f ? -1.0f : 1.0f;
+            for (float off = kStep; off <= swingLimit + 1e-3f && goal == 0.0f; off += kStep) {
+                if (Reach(pivot, yaw + side * off) >= want)
+                    goal = side * off;
+                else if (Reach(pivot, yaw - side * off) >= want)
+                    goal = -side * off;
+            }
+        }
+    }
+    const float step = swingSpeed * Time::deltaTime();
+    swing_ = cut || swingSpeed <= 0.0f ? goal : swing_ + std::clamp(goal - swing_, -step, step);
+    return swing_;
+}
+
 void CharacterCamera::LateUpdate() {
     GameObject* t = target.get();
     if (!t) return;
     const glm::vec2 drag = Input::LookDelta();
     yaw = std::remainder(yaw + drag.x * dragSpeed, 360.0f);
     pitch = std::clamp(pitch + drag.y * dragSpeed, minPitch, maxPitch);
-    Recenter(t->transform.position(), drag != glm::vec2(0.0f));
+    const bool dragged = drag != glm::vec2(0.0f);
+    Recenter(t->transform.position(), dragged);
 
-    const glm::quat view = QuatFromEuler(glm::vec3(pitch, yaw, 0.0f));
-    const glm::vec3 forward = view * glm::vec3(0.0f, 0.0f, 1.0f);
     const glm::vec3 pivot = t->transform.position() + glm::vec3(0.0f, pivotHeight, 0.0f);
-    float reach = distance;
-    // Pull in where level geometry stands between the target and the camera.
-    if (PhysicsWorld* world = PhysicsWorld::Of(gameObject().engine())) {
-        RaycastHit hit;
-        if (world->SphereCast(pivot, probeRadius, -forward, distance, hit, t))
-            reach = std::max(0.0f, hit.distance);
-    }
+    const float viewYaw = yaw + Swing(pivot, dragged);
+    const glm::quat view = QuatFromEuler(glm::vec3(pitch, viewYaw, 0.0f));
+    const glm::vec3 forward = view * glm::vec3(0.0f, 0.0f, 1.0f);
+    // Pull in where level geometry or decor stands between the target and the camera.
+    const float reach = Reach(pivot, viewYaw);
     glm::vec3 at = pivot - forward * reach;
     if (followSharpness > 0.0f) {
         const float k = 1.0f - std::exp(-followSharpness * Time::deltaTime());

@@ -17,7 +17,8 @@ void Collider::Bind(Binder<Collider>& b) {
         .Field("size", &Collider::size)
         .Field("radius", &Collider::radius)
         .Field("height", &Collider::height)
-        .Field("isTrigger", &Collider::isTrigger);
+        .Field("isTrigger", &Collider::isTrigger)
+        .Field("cameraOnly", &Collider::cameraOnly);
 }
 void BoxCollider::Bind(Binder<BoxCollider>& b) { b.Base<Collider>(); }
 void SphereCollider::Bind(Binder<SphereCollider>& b) { b.Base<Collider>(); }

@@ -7,6 +7,9 @@
 //
 // A solid collider belongs to the nearest Rigidbody on its object or above it (the body moves as one
 // piece made of all its colliders); a solid collider with no body above it is static level geometry.
+//
+// A camera-only collider (decor: a tree, a pole, a rock) stands in nothing's way but a camera's: no body,
+// character or trigger meets it and no body counts it as a part; only PhysicsWorld::CameraCast finds it.
 #include <glm/glm.hpp>
 
 #include "platform/engine/Component.h"
@@ -60,6 +63,7 @@ public:
     ColliderField<float> radius{this, 0.5f};                 // sphere and capsule
     ColliderField<float> height{this, 2.0f};  // capsule: full height along local Y, caps included
     ColliderField<bool> isTrigger{this, false};
+    ColliderField<bool> cameraOnly{this, false};  // only cameras keep clear of it (it wins over isTrigger)
 
     // The body this collider moves with, or nullptr for static geometry and lone triggers.
     Rigidbody* attachedRigidbody() const;

@@ -2,7 +2,8 @@
 // Which kinds of collision object meet in the broadphase, as Bullet's group and mask bits. Static
 // geometry never meets static geometry or static triggers, so a large level costs nothing while it
 // stands still; static and kinematic solids block a character through its own queries, not contacts.
-// Two objects meet when each one's group is in the other's mask.
+// Camera obstacles (decor) meet nothing at all: only a camera's probe sees them, so what stands in the
+// view can never change how anything moves. Two objects meet when each one's group is in the other's mask.
 namespace rh::collision {
 
 enum Group : int {
@@ -12,7 +13,8 @@ enum Group : int {
     kCharacter = 1 << 5,
     kStaticTrigger = 1 << 6,
     kMovingTrigger = 1 << 7,
-    kNothing = 1 << 8,  // a body with no solid collider: it falls, but meets nothing
+    kNothing = 1 << 8,         // a body with no solid collider: it falls, but meets nothing
+    kCameraObstacle = 1 << 9,  // seen by camera probes alone
 };
 
 constexpr int MaskOf(int group) {

@@ -45,7 +45,9 @@ void DropObject(World& m, ColliderEntry& e) {
 
 void DetachPart(ColliderEntry& e) {
     if (BodyEntry* b = e.body) {
-        if (e.shape && e.kind != ColliderEntry::Kind::Trigger) b->retired.push_back(std::move(e.shape));
+        if (e.shape && e.kind != ColliderEntry::Kind::Trigger &&
+            e.kind != ColliderEntry::Kind::CameraObstacle)
+            b->retired.push_back(std::move(e.shape));
         std::erase(b->parts, &e);
         if (b->capsule == &e) b->capsule = nullptr;
         b->partsDirty = true;
@@ -87,15 +89,32 @@ void AddToLevel(World& m, ColliderEntry& e) {
     level.inWorld = true;
 }
 
-// Static geometry and triggers: a child of the level's compound (standing geometry), or a collision
-// object that follows the collider's object (triggers, and geometry that has moved).
+// Static geometry, triggers and camera obstacles: a child of the level's compound (standing geometry),
+// or a collision object that follows the collider's object (triggers, camera obstacles, and geometry that
+// has moved).
 void BuildOwnObject(World& m, ColliderEntry& e, bool moving) {
     Collider& c = *e.collider;
     e.placed = WorldPlacement(c.transform());
     e.key = KeyOf(c, e.placed.scale);
     e.center = c.center;
-    e.trigger = c.isTrigger;
+    e.trigger = IsTrigger(c);
+    e.cameraOnly = c.cameraOnly;
     e.shape = MakeShape(e.key);
+    if (e.cameraOnly) {
+        // Outside the level's compound, which the character's queries and the bodies see. Its group pairs
+        // with nothing, so asleep it costs only its place in the broadphase; its bounds are refreshed when
+        // it moves.
+        e.object = std::make_unique<btCollisionObject>();
+        e.object->setCollisionShape(e.shape.get());
+        e.object->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT |
+                                    btCollisionObject::CF_NO_CONTACT_RESPONSE);
+        e.object->setActivationState(ISLAND_SLEEPING);
+        e.object->setWorldTransform(PlacedTransform(e));
+        SetUser(*e.object, &e, kUserCollider);
+        m.world.addCollisionObject(e.object.get(), kCameraObstacle, MaskOf(kCameraObstacle));
+        e.kind = ColliderEntry::Kind::CameraObstacle;
+        return;
+    }
     if (!e.trigger && !e.movedOut) {
         AddToLevel(m, e);
         e.kind = ColliderEntry::Kind::Static;
@@ -129,13 +148,14 @@ void Attach(PhysicsWorld* world, World& m, ColliderEntry& e) {
     DropObject(m, e);
     Collider& c = *e.collider;
     BodyEntry* b = BodyOf(world, m, c);
-    if (c.isTrigger || !b) {
+    if (c.isTrigger || c.cameraOnly || !b) {
         BuildOwnObject(m, e, b != nullptr);
         e.body = nullptr;
         if (b) e.body = b;  // a trigger riding on a body: kept for same-body filtering, not a part
         return;
     }
     e.trigger = false;
+    e.cameraOnly = false;
     e.center = c.center;
     e.body = b;
     b->parts.push_back(&e);

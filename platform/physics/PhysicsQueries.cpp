@@ -1,4 +1,5 @@
-// Queries: rays and sphere sweeps against the colliders, and picking the object under a screen point.
+// Queries: rays and sphere sweeps against the colliders (a camera's sweep sees the camera obstacles too),
+// and picking the object under a screen point.
 #include "platform/engine/Rendering.h"
 #include "platform/physics/WorldEntries.h"
 
@@ -24,9 +25,20 @@ GameObject* OwnerObject(const btCollisionObject* o) {
     return nullptr;
 }
 
-bool Wanted(const btCollisionObject* o, bool triggers, const GameObject* ignore) {
+// What a query looks at, besides the solids.
+struct Seen {
+    bool triggers = false;
+    bool cameraObstacles = false;
+};
+
+bool Wanted(const btBroadphaseProxy* proxy, Seen seen, const GameObject* ignore) {
+    const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
     if (!o->getUserPointer()) return false;
-    if (!triggers && TriggerEntry(o)) return false;
+    if (proxy->m_collisionFilterGroup == kCameraObstacle) {
+        if (!seen.cameraObstacles) return false;
+    } else if (!seen.triggers && TriggerEntry(o)) {
+        return false;
+    }
     if (o->getUserIndex() == kUserBody) {
         auto* b = static_cast<BodyEntry*>(o->getUserPointer());
         if (b->parts.empty()) return false;
@@ -47,7 +59,7 @@ struct RayCallback final : btCollisionWorld::ClosestRayResultCallback {
     RayCallback(const btVector3& from, const btVector3& to, bool t, const GameObject* i)
         : ClosestRayResultCallback(from, to), triggers(t), ignore(i) {}
     bool needsCollision(btBroadphaseProxy* proxy) const override {
-        return Wanted(static_cast<const btCollisionObject*>(proxy->m_clientObject), triggers, ignore);
+        return Wanted(proxy, {.triggers = triggers}, ignore);
     }
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorld) override {
         const int piece = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
@@ -61,10 +73,10 @@ struct RayCallback final : btCollisionWorld::ClosestRayResultCallback {
 };
 
 struct SweepCallback final : btCollisionWorld::ClosestConvexResultCallback {
-    SweepCallback(const btVector3& from, const btVector3& to, const GameObject* i)
-        : ClosestConvexResultCallback(from, to), ignore(i) {}
+    SweepCallback(const btVector3& from, const btVector3& to, bool obstacles, const GameObject* i)
+        : ClosestConvexResultCallback(from, to), obstacles(obstacles), ignore(i) {}
     bool needsCollision(btBroadphaseProxy* proxy) const override {
-        return Wanted(static_cast<const btCollisionObject*>(proxy->m_clientObject), false, ignore);
+        return Wanted(proxy, {.cameraObstacles = obstacles}, ignore);
     }
     btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorld) override {
         const int piece = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
@@ -72,6 +84,7 @@ struct SweepCallback final : btCollisionWorld::ClosestConvexResultCallback {
         child = piece;
         return ClosestConvexResultCallback::addSingleResult(r, normalInWorld);
     }
+    bool obstacles;
     const GameObject* ignore;
     int child = -1;
 };
@@ -99,18 +112,32 @@ bool PhysicsWorld::Raycast(const glm::vec3& origin, const glm::vec3& direction, 
                 cb.m_closestHitFraction * maxDistance);
 }
 
-bool PhysicsWorld::SphereCast(const glm::vec3& origin, float radius, const glm::vec3& direction,
-                              float maxDistance, RaycastHit& hit, const GameObject* ignore) const {
+namespace {
+
+bool Sweep(const PhysicsWorld::Impl& m, const glm::vec3& origin, float radius, const glm::vec3& direction,
+           float maxDistance, RaycastHit& hit, bool obstacles, const GameObject* ignore) {
     const float len = glm::length(direction);
     if (len <= 0.0f || maxDistance <= 0.0f || radius <= 0.0f) return false;
     const glm::vec3 to = origin + direction / len * maxDistance;
     btSphereShape sphere(radius);
-    SweepCallback cb(ToBt(origin), ToBt(to), ignore);
-    impl_->world.convexSweepTest(&sphere, btTransform(btQuaternion::getIdentity(), ToBt(origin)),
-                                 btTransform(btQuaternion::getIdentity(), ToBt(to)), cb);
+    SweepCallback cb(ToBt(origin), ToBt(to), obstacles, ignore);
+    m.world.convexSweepTest(&sphere, btTransform(btQuaternion::getIdentity(), ToBt(origin)),
+                            btTransform(btQuaternion::getIdentity(), ToBt(to)), cb);
     if (!cb.hasHit()) return false;
     return Fill(hit, cb.m_hitCollisionObject, cb.child, cb.m_hitPointWorld, cb.m_hitNormalWorld,
                 cb.m_closestHitFraction * maxDistance);
+}
+
+}  // namespace
+
+bool PhysicsWorld::SphereCast(const glm::vec3& origin, float radius, const glm::vec3& direction,
+                              float maxDistance, RaycastHit& hit, const GameObject* ignore) const {
+    return Sweep(*impl_, origin, radius, direction, maxDistance, hit, false, ignore);
+}
+
+bool PhysicsWorld::CameraCast(const glm::vec3& origin, float radius, const glm::vec3& direction,
+                              float maxDistance, RaycastHit& hit, const GameObject* ignore) const {
+    return Sweep(*impl_, origin, radius, direction, maxDistance, hit, true, ignore);
 }
 
 GameObject* PhysicsWorld::Pick(glm::vec2 screen) const {

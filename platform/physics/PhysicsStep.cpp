@@ -45,7 +45,8 @@ void SyncOwnObject(World& m, ColliderEntry& e) {
 }
 
 // Bullet wakes a sleeping body for what moves into it, but not for static geometry: a platform raised
-// under a crate at rest, or grown into it, wakes the crate here, once its new bounds are registered.
+// under a crate at rest, or grown into it, wakes the crate here, once its new bounds are registered. A
+// camera obstacle touches no body, so it wakes none.
 void WakeBodiesNear(World& m) {
     for (auto& b : m.bodies) {
         if (!b->body || !b->inWorld || b->kinematic || b->body->isActive()) continue;
@@ -53,7 +54,8 @@ void WakeBodiesNear(World& m) {
         if (!body) continue;
         for (const btCollisionObject* o : m.moved) {
             const btBroadphaseProxy* p = o->getBroadphaseHandle();
-            if (p && TestAabbAgainstAabb2(body->m_aabbMin, body->m_aabbMax, p->m_aabbMin, p->m_aabbMax)) {
+            if (p && p->m_collisionFilterGroup != kCameraObstacle &&
+                TestAabbAgainstAabb2(body->m_aabbMin, body->m_aabbMax, p->m_aabbMin, p->m_aabbMax)) {
                 b->body->activate(true);
                 break;
             }
@@ -86,8 +88,8 @@ void Refresh(PhysicsWorld* world, World& m) {
         const bool recheck = e.recheck;
         e.recheck = false;
         Collider& c = *e.collider;
-        if (e.kind == ColliderEntry::Kind::Unbuilt || c.isTrigger != e.trigger ||
-            (recheck && BodyOf(world, m, c) != e.body)) {
+        if (e.kind == ColliderEntry::Kind::Unbuilt || IsTrigger(c) != e.trigger ||
+            c.cameraOnly != e.cameraOnly || (recheck && BodyOf(world, m, c) != e.body)) {
             // A new parent matters only when it puts the collider under another body (a character
             // stepping onto a platform keeps its own body and its motion).
             Attach(world, m, e);

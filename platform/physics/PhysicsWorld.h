@@ -46,8 +46,12 @@ public:
     // (and its children) are skipped too.
     bool Raycast(const glm::vec3& origin, const glm::vec3& direction, float maxDistance, RaycastHit& hit,
                  bool hitTriggers = false, const GameObject* ignore = nullptr) const;
-    // A sphere swept along a ray against solid colliders (for cameras that must not clip into walls).
+    // A sphere swept along a ray against solid colliders.
     bool SphereCast(const glm::vec3& origin, float radius, const glm::vec3& direction, float maxDistance,
+                    RaycastHit& hit, const GameObject* ignore = nullptr) const;
+    // A camera's probe: SphereCast that also meets the camera-only colliders (decor), so that a view kept
+    // clear with it has neither walls nor trees between the camera and what it looks at.
+    bool CameraCast(const glm::vec3& origin, float radius, const glm::vec3& direction, float maxDistance,
                     RaycastHit& hit, const GameObject* ignore = nullptr) const;
     // The object under a screen point, seen through the main camera (triggers included).
     GameObject* Pick(glm::vec2 screen) const;

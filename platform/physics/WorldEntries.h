@@ -82,9 +82,10 @@ struct BodyEntry;
 
 // One registered collider. A trigger has a collision object of its own; static solid geometry is a
 // child of the level's compound until it first moves, then it has an object of its own; a solid collider of a
-// body is a child of the body's compound shape; a character's capsule is its own object, moved by its motor.
+// body is a child of the body's compound shape; a character's capsule is its own object, moved by its motor;
+// a camera obstacle has an object of its own that meets nothing.
 struct ColliderEntry {
-    enum class Kind { Unbuilt, Static, Trigger, BodyPart, Character, Idle };
+    enum class Kind { Unbuilt, Static, Trigger, BodyPart, Character, Idle, CameraObstacle };
     Collider* collider = nullptr;
     GameObject* owner = nullptr;  // the collider's object
     long long id = 0;             // creation order: contacts are raised in this order
@@ -98,6 +99,7 @@ struct ColliderEntry {
     ColliderEntry* nextOnObject = nullptr;  // the next collider of the same object in this world
     ShapeKey key;
     bool trigger = false;
+    bool cameraOnly = false;
     glm::vec3 center{0.0f};
     Placement placed;
     std::unique_ptr<btCollisionShape> shape;
@@ -241,6 +243,7 @@ namespace rh::physics {
 using World = PhysicsWorld::Impl;
 
 // Building and taking down (PhysicsBuild.cpp).
+inline bool IsTrigger(const Collider& c) { return c.isTrigger && !c.cameraOnly; }
 BodyEntry* BodyOf(PhysicsWorld* world, World& m, const Collider& c);
 void SetUser(btCollisionObject& o, void* entry, int kind);
 btTransform PlacedTransform(const ColliderEntry& e);

@@ -12,6 +12,8 @@
 #include "platform/engine/Input.h"
 #include "platform/engine/RenderSettings.h"
 #include "platform/engine/Ui.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/PhysicsWorld.h"
 #include "tests/levels/GameFixture.h"
 
 namespace levels_test {
@@ -158,6 +160,51 @@ INSTANTIATE_TEST_SUITE_P(
                  {{"expand", "level"}, {"file", "level00"}, {"origin", {1, 2}}},
                  "\"origin\" is three numbers [x, y, z]"}),
     [](const auto& info) { return std::string(info.param.what); });
+
+// Decor stands in the cameras' way and nothing else's, in the shape it is drawn in: a tree's trunk and
+// crown, a pillar, a rock turned as it stands, and a hoop that is open in its middle.
+TEST_F(Levels, DecorStandsInTheCamerasWayAloneShapedAsItIsDrawn) {
+    struct Probe {
+        int level;
+        glm::vec3 from, way;  // level coordinates; `way` is the direction and the reach
+        const char* meets;    // the decor object a camera's probe meets first, "" for none
+    };
+    const Probe probes[] = {
+        {0, {-5, 1, 3}, {0, 0, 6}, "L0_Decor0"},          // the first tree's trunk, 0.35 across
+        {0, {-5.3f, 1, 3}, {0, 0, 6}, ""},                // beside it
+        {0, {-5, 2.6f, 3}, {0, 0, 6}, "L0_Decor1"},       // its crown
+        {9, {-3, -7.5f, 8}, {6, 0, 0}, "L9_Decor1"},      // a pillar under the tightrope
+        {2, {-6, 1.5f, 14}, {0, 0, -6}, "L2_Decor0"},     // a rock, 3 wide and turned 15 degrees
+        {2, {-7.7f, 1.5f, 14}, {0, 0, -6}, "L2_Decor0"},  // beyond its side, within its turned corner
+        {2, {-8.1f, 1.5f, 14}, {0, 0, -6}, ""},
+        {13, {-3, 3, 8}, {-6, 0, 0}, ""},                    // through a hoop's middle
+        {13, {-3, 3 + 1.26f, 8}, {-6, 0, 0}, "L13_Decor0"},  // into its rim
+        {13, {-3, 3 - 1.26f, 8}, {-6, 0, 0}, "L13_Decor0"},
+    };
+    for (const Probe& p : probes) {
+        Start(p.level);
+        Frames(2);  // the level's colliders are built in the first physics steps
+        rh::PhysicsWorld* world = rh::PhysicsWorld::Of(engine());
+        ASSERT_NE(world, nullptr);
+        const glm::vec3 from = levels::DefaultOrigin(p.level) + p.from;
+        const float reach = glm::length(p.way);
+        rh::RaycastHit hit;
+        std::string met;
+        if (world->CameraCast(from, 0.05f, p.way, reach, hit)) {
+            met = hit.collider->gameObject().name;
+            if (rh::GameObject* up = hit.collider->gameObject().parent();
+                up && met.find("_Rim") != std::string::npos)
+                met = up->name;  // a piece of a hoop's rim
+        }
+        EXPECT_EQ(met, p.meets) << "level " << p.level << " from " << p.from.x << ", " << p.from.y << ", "
+                                << p.from.z;
+        if (!world->SphereCast(from, 0.05f, p.way, reach, hit) ||
+            !world->Raycast(from, p.way, reach, hit, true))
+            continue;
+        EXPECT_EQ(hit.collider->gameObject().name.find("Decor"), std::string::npos)
+            << "nothing but a camera sees decor, level " << p.level;
+    }
+}
 
 TEST_F(Levels, ABrokenLevelFileFailsTheLoadWithItsOwnPlace) {
     json level = ReadLevel("level02");

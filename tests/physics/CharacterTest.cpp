@@ -291,6 +291,78 @@ TEST_F(CharacterTest, TheCameraPullsInRatherThanGoThroughAWall) {
     EXPECT_GT(camera->transform.position().z, -1.75f);  // on the character's side of the wall
 }
 
+// Decor has a camera-only collider: a pole, a tree's crown or a rock standing halfway along the line
+// from the rider to the camera brings the camera in front of it, where it sees the rider.
+struct Decor {
+    const char* what;
+    ColliderShape shape;
+    glm::vec3 at, size;  // size: a box's extents; a sphere's radius in x; a capsule's radius, height in x, y
+    float nearFace;      // how far from the pivot, along the line to the camera, the decor begins
+};
+void PrintTo(const Decor& d, std::ostream* os) { *os << d.what; }
+class DecorBehind : public CharacterTest, public ::testing::WithParamInterface<Decor> {};
+
+TEST_P(DecorBehind, TheCameraPullsInInFrontOfIt) {
+    const Decor& d = GetParam();
+    Solid("Ground", {0, -0.5f, 0}, {40, 1, 40});
+    GameObject* decor = engine().CreateObject("Decor");
+    decor->transform.SetPosition(d.at);
+    auto* c = d.shape == ColliderShape::Sphere ? static_cast<Collider*>(decor->AddComponent<SphereCollider>())
+              : d.shape == ColliderShape::Capsule
+                  ? static_cast<Collider*>(decor->AddComponent<CapsuleCollider>())
+                  : static_cast<Collider*>(decor->AddComponent<BoxCollider>());
+    c->size = d.size;
+    c->radius = d.size.x;
+    c->height = d.size.y;
+    c->cameraOnly = true;
+    Seconds(0.3);
+    // Yaw 0 and pitch 15: the camera stands behind along -Z, 5 out from the pivot 1.5 over the feet.
+    const glm::vec3 pivot = At() + glm::vec3(0, orbit->pivotHeight, 0);
+    const float reach = glm::length(camera->transform.position() - pivot);
+    EXPECT_NEAR(reach, d.nearFace - orbit->probeRadius, 0.02f) << "just in front of the " << d.what;
+    // The rider still runs through it as if it were not there.
+    Stick(0, -1);
+    Seconds(1.0);
+    EXPECT_LT(At().z, -controls->runSpeed + 0.2f);
+    EXPECT_NEAR(At().y, 0.0f, 0.01f);
+}
+
+// The line from the pivot (0, 1.5, 0) to the camera (0, 2.79, -4.83) rises 15 degrees: it passes
+// z = -2.2 2.28 out, z = -2.5 at height 2.17, 2.59 out, and z = -3 at height 2.30, 3.11 out.
+INSTANTIATE_TEST_SUITE_P(
+    Pieces, DecorBehind,
+    ::testing::Values(Decor{"pole", ColliderShape::Capsule, {0, 3, -2.5f}, {0.3f, 6, 0}, 2.28f},
+                      Decor{"crown", ColliderShape::Sphere, {0, 2.30f, -3}, {0.9f, 0, 0}, 3.11f - 0.9f},
+                      Decor{"rock", ColliderShape::Box, {0, 1.5f, -3}, {3, 3, 1}, 2.59f}));
+
+// A pole right behind the rider (falling beside a pillar, standing against a trunk) leaves no room to
+// pull in to: rather than sit in the rider's back, the view swings round it, while the stick keeps to the
+// player's view; with the pole gone the view swings back.
+TEST_F(CharacterTest, TheViewSwingsRoundAPoleRightBehindTheRider) {
+    Solid("Ground", {0, -0.5f, 0}, {40, 1, 40});
+    GameObject* pole = engine().CreateObject("Pole");
+    pole->transform.SetPosition({0, 3, -0.9f});  // its surface 0.6 behind the rider's middle
+    auto* c = pole->AddComponent<CapsuleCollider>();
+    c->radius = 0.3f;
+    c->height = 6;
+    c->cameraOnly = true;
+    Seconds(0.5);
+    const glm::vec3 pivot = At() + glm::vec3(0, orbit->pivotHeight, 0);
+    const glm::vec3 way = camera->transform.position() - pivot;
+    EXPECT_GE(glm::length(way), orbit->minReach - 1e-3f);
+    RaycastHit hit;
+    EXPECT_FALSE(world().CameraCast(pivot, 0.1f, way, glm::length(way), hit, player)) << "the rider in view";
+    EXPECT_GT(glm::dot(glm::normalize(-way), camera->transform.forward()), 0.999f) << "looking at the rider";
+    EXPECT_GT(std::abs(way.x), 0.5f) << "to one side of the pole";
+    EXPECT_EQ(orbit->yaw, 0.0f);
+    EXPECT_NEAR(orbit->Forward().z, 1.0f, 1e-6f) << "the stick still runs along the player's view";
+
+    pole->SetActive(false);
+    Seconds(0.5);
+    EXPECT_NEAR(glm::length(camera->transform.position() - pivot), orbit->distance, 1e-3f);
+    EXPECT_NEAR(camera->transform.position().x, 0.0f, 1e-3f) << "back behind the rider";
+}
+
 TEST_F(CharacterTest, TriggersSeeTheCharactersCapsule) {
     Solid("Ground", {0, -0.5f, 0}, {40, 1, 40});
     Trigger("Checkpoint", {0, 1, 5}, {2, 2, 1});

@@ -22,18 +22,20 @@ const std::vector<Kind> kKinds = {{kDynamic, "dynamic"},
                                   {kCharacter, "character"},
                                   {kStaticTrigger, "static trigger"},
                                   {kMovingTrigger, "moving trigger"},
-                                  {kNothing, "nothing"}};
+                                  {kNothing, "nothing"},
+                                  {kCameraObstacle, "camera obstacle"}};
 
 // Rows and columns in the order of kKinds; 1: the two meet in the broadphase.
-const int kMeets[7][7] = {
-    //  dyn sta kin chr stT movT none
-    {1, 1, 1, 1, 1, 1, 0},  // dynamic: meets every solid and trigger
-    {1, 0, 0, 0, 0, 0, 0},  // static: only what falls; the level never pairs with itself
-    {1, 0, 0, 0, 1, 0, 0},  // kinematic: pushes dynamic bodies, is seen by static triggers
-    {1, 0, 0, 0, 1, 1, 0},  // character: solids block it through its own queries, triggers see it
-    {1, 0, 1, 1, 0, 1, 0},  // static trigger
-    {1, 0, 0, 1, 1, 0, 0},  // moving trigger (one riding a body)
-    {0, 0, 0, 0, 0, 0, 0},  // a body with no solid collider
+const int kMeets[8][8] = {
+    //  dyn sta kin chr stT movT none cam
+    {1, 1, 1, 1, 1, 1, 0, 0},  // dynamic: meets every solid and trigger
+    {1, 0, 0, 0, 0, 0, 0, 0},  // static: only what falls; the level never pairs with itself
+    {1, 0, 0, 0, 1, 0, 0, 0},  // kinematic: pushes dynamic bodies, is seen by static triggers
+    {1, 0, 0, 0, 1, 1, 0, 0},  // character: solids block it through its own queries, triggers see it
+    {1, 0, 1, 1, 0, 1, 0, 0},  // static trigger
+    {1, 0, 0, 1, 1, 0, 0, 0},  // moving trigger (one riding a body)
+    {0, 0, 0, 0, 0, 0, 0, 0},  // a body with no solid collider
+    {0, 0, 0, 0, 0, 0, 0, 0},  // decor: only a camera's probe finds it, so it moves nothing
 };
 
 TEST(CollisionGroups, TheTableOfWhatMeets) {
