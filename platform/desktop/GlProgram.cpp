@@ -19,11 +19,11 @@ std::string InfoLog(GLuint id, GetIv getIv, GetLog getLog) {
 
 // The shaders are written for GLSL 3.30 core; OpenGL ES 3.0 reads the same body under its own header with
 // high precision throughout, so both draw alike.
-std::string ForThisGl(const char* source, const std::string& defines) {
+std::string ForThisGl(const char* source, const std::string& prelude) {
     std::string text = source;
-    if (!defines.empty()) {
+    if (!prelude.empty()) {
         const std::size_t line = text.find('\n');
-        text.insert(line == std::string::npos ? text.size() : line + 1, defines);
+        text.insert(line == std::string::npos ? text.size() : line + 1, prelude);
     }
 #if RH_GLES
     constexpr std::string_view kCore = "#version 330 core";
@@ -36,9 +36,9 @@ std::string ForThisGl(const char* source, const std::string& defines) {
     return text;
 }
 
-GLuint Compile(GLenum type, const char* source, const std::string& defines, std::string& log) {
+GLuint Compile(GLenum type, const char* source, const std::string& prelude, std::string& log) {
     const GLuint shader = glCreateShader(type);
-    const std::string text = ForThisGl(source, defines);
+    const std::string text = ForThisGl(source, prelude);
     const char* sources[] = {text.c_str()};
     glShaderSource(shader, 1, sources, nullptr);
     glCompileShader(shader);
@@ -59,14 +59,14 @@ GlProgram::~GlProgram() {
 }
 
 bool GlProgram::Build(const char* name, const char* vertexSource, const char* fragmentSource,
-                      std::string& error, const std::string& defines) {
+                      std::string& error, const std::string& prelude) {
     std::string log;
-    const GLuint vs = Compile(GL_VERTEX_SHADER, vertexSource, defines, log);
+    const GLuint vs = Compile(GL_VERTEX_SHADER, vertexSource, prelude, log);
     if (vs == 0) {
         error = std::string(name) + " vertex shader: " + log;
         return false;
     }
-    const GLuint fs = Compile(GL_FRAGMENT_SHADER, fragmentSource, defines, log);
+    const GLuint fs = Compile(GL_FRAGMENT_SHADER, fragmentSource, prelude, log);
     if (fs == 0) {
         glDeleteShader(vs);
         error = std::string(name) + " fragment shader: " + log;

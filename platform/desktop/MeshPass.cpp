@@ -44,9 +44,10 @@ MeshPass::~MeshPass() {
 
 bool MeshPass::Init(std::string& error) {
     for (int i = 0; i < 3; ++i) {
-        const std::string taps = "#define SHADOW_TAPS " + std::to_string(kShadowTapsOf[i]) + "\n";
-        if (!meshPrograms_[0][i].Build("mesh by vertex", shaders::kMeshByVertexVertex,
-                                       shaders::kMeshByVertexFragment, error, taps) ||
+        const std::string taps =
+            "#define SHADOW_TAPS " + std::to_string(kShadowTapsOf[i]) + "\n" + shaders::kMeshLighting;
+        if (!meshPrograms_[0][i].Build("mesh by vertex", shaders::kMeshVertex, shaders::kMeshByVertexFragment,
+                                       error, "#define BY_VERTEX 1\n" + taps) ||
             !meshPrograms_[1][i].Build("mesh", shaders::kMeshVertex, shaders::kMeshFragment, error, taps))
             return false;
     }

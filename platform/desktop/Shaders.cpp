@@ -141,6 +141,61 @@ uniform vec4 uColor;
 void main() { outColor = uColor; }
 )";
 
+// The lighting both mesh shaders share (put after their version line): the sun, a sky-and-ground
+// ambient, a highlight, a rim light against the sky, and fog; the surface texture projected on the box
+// face the normal points out of.
+const char* const kMeshLighting = R"(
+uniform vec3 uToLight;
+uniform vec3 uCameraPos;
+uniform vec3 uAmbientSky;
+uniform vec3 uAmbientGround;
+uniform vec3 uRimColor;
+uniform vec3 uFogColor;
+uniform vec2 uFog;
+const vec3 kSunColor = vec3(0.8, 0.76, 0.7);
+const float kTextureScale = 255.0 / 160.0;  // the textures average about 160 of 255
+vec2 SurfaceUv(vec3 world, vec3 n) {
+    vec3 an = abs(n);
+    return (an.y >= max(an.x, an.z) ? world.xz : (an.x >= an.z ? world.zy : world.xy)) * 0.5;
+}
+// Grass grows on top; the sides are earth under a lip of grass, with the earth's texture.
+vec3 SurfaceColor(vec3 albedo, vec3 n, inout float layer) {
+    if (layer > 0.5 && layer < 1.5) {
+        bool top = n.y > 0.6;
+        albedo = top ? mix(albedo, vec3(0.36, 0.55, 0.24), 0.4) : mix(albedo, vec3(0.5, 0.39, 0.29), 0.45);
+        if (!top) layer = 0.0;
+    }
+    return albedo;
+}
+vec3 Ambient(vec3 n) { return mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5); }
+float Highlight(vec3 n, vec3 v) { return pow(max(dot(n, normalize(uToLight + v)), 0.0), 40.0) * 0.15; }
+float Rim(vec3 n, vec3 v) { return pow(1.0 - max(dot(n, v), 0.0), 3.0) * (0.5 + 0.5 * max(n.y, 0.0)) * 0.35; }
+uniform sampler2DShadow uShadowMap;
+uniform float uShadowTexel;
+// How much of the sun reaches p, in the map's texture space. SHADOW_TAPS, set when compiling: 0 no shadow
+// map, 1 one filtered tap, 4 a wider soft edge.
+float SunVisible(vec3 p) {
+#if SHADOW_TAPS == 0
+    return 1.0;
+#else
+    // Outside the map nothing shades; the clamped map reads its edge there, so the compare is forced to lit.
+    float outside = float(p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0);
+#if SHADOW_TAPS == 1
+    float lit = texture(uShadowMap, p);
+#else
+    float o = uShadowTexel * 0.9;
+    float lit = 0.25 * (texture(uShadowMap, p + vec3(-o, -o, 0.0)) + texture(uShadowMap, p + vec3(o, -o, 0.0)) +
+                        texture(uShadowMap, p + vec3(-o, o, 0.0)) + texture(uShadowMap, p + vec3(o, o, 0.0)));
+#endif
+    return max(lit, outside);
+#endif
+}
+float FogAt(vec3 world) {
+    float f = clamp((length(world - uCameraPos) - uFog.x) / max(uFog.y - uFog.x, 0.001), 0.0, 1.0);
+    return f * f * (3.0 - 2.0 * f);
+}
+)";
+
 const char* const kMeshVertex = R"(#version 330 core
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
@@ -153,6 +208,33 @@ layout(location = 10) in vec4 iColor;
 layout(location = 11) in float iSurface;
 uniform mat4 uViewProj;
 uniform mat4 uShadowMatrix;
+#ifdef BY_VERTEX
+out vec3 vBase;      // ambient-lit colour
+out vec4 vSun;       // rgb: sunlit colour added where the sun reaches; a: its highlight
+out vec3 vExtra;     // rim light and fog, added after the texture
+out vec2 vUv;
+out vec3 vShadow;    // the sun's map is an orthographic view, so no divide
+flat out float vLayer;  // below 0, no texture
+flat out float vAlpha;
+void main() {
+    vec4 world = iModel * vec4(aPos, 1.0);
+    vec3 n = normalize(mat3(iNormal0, iNormal1, iNormal2) * aNormal);
+    vec3 v = normalize(uCameraPos - world.xyz);
+    vec3 albedo = mix(iColor.rgb * aPaint.rgb, aPaint.rgb, aPaint.a);
+    vLayer = iSurface;
+    vUv = SurfaceUv(world.xyz, n);
+    if (iSurface >= 0.0) albedo = SurfaceColor(albedo, n, vLayer) * kTextureScale;
+    float lambert = max(dot(n, uToLight), 0.0);
+    float fog = FogAt(world.xyz);
+    float keep = 1.0 - fog;
+    vBase = albedo * Ambient(n) * keep;
+    vSun = vec4(albedo * lambert * kSunColor * keep, Highlight(n, v) * lambert * keep);
+    vExtra = uRimColor * Rim(n, v) * keep + uFogColor * fog;
+    vShadow = (uShadowMatrix * world).xyz;
+    vAlpha = iColor.a;
+    gl_Position = uViewProj * world;
+}
+#else
 out vec3 vWorld;
 out vec3 vNormal;
 out vec4 vColor;
@@ -167,6 +249,7 @@ void main() {
     vColor = vec4(mix(iColor.rgb * aPaint.rgb, aPaint.rgb, aPaint.a), iColor.a);
     gl_Position = uViewProj * world;
 }
+#endif
 )";
 
 // The surface's generated texture over the colour (projected on the box face the normal points out of),
@@ -178,125 +261,28 @@ in vec4 vColor;
 in vec4 vShadow;
 flat in float vSurface;  // the texture layer; below 0, none (a figure's moving parts)
 out vec4 outColor;
-uniform vec3 uToLight;
-uniform vec3 uCameraPos;
-uniform vec3 uAmbientSky;
-uniform vec3 uAmbientGround;
-uniform vec3 uRimColor;
-uniform vec3 uFogColor;
-uniform vec2 uFog;
 uniform sampler2DArray uSurfaces;
-uniform sampler2DShadow uShadowMap;
-uniform float uShadowTexel;
-// SHADOW_TAPS, set when compiling: 0 no shadow map, 1 one filtered tap, 4 a wider soft edge.
-float sunVisible() {
-#if SHADOW_TAPS == 0
-    return 1.0;
-#else
-    vec3 p = vShadow.xyz / vShadow.w;
-    // Outside the map nothing shades; the clamped map reads its edge there, so the compare is forced to lit.
-    float outside = float(p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0);
-#if SHADOW_TAPS == 1
-    float lit = texture(uShadowMap, p);
-#else
-    float o = uShadowTexel * 0.9;
-    float lit = 0.25 * (texture(uShadowMap, p + vec3(-o, -o, 0.0)) + texture(uShadowMap, p + vec3(o, -o, 0.0)) +
-                        texture(uShadowMap, p + vec3(-o, o, 0.0)) + texture(uShadowMap, p + vec3(o, o, 0.0)));
-#endif
-    return max(lit, outside);
-#endif
-}
 void main() {
     vec3 n = normalize(vNormal);
     vec3 v = normalize(uCameraPos - vWorld);
     vec3 albedo = vColor.rgb;
     if (vSurface >= 0.0) {
-        vec3 an = abs(n);
-        vec2 uv = an.y >= max(an.x, an.z) ? vWorld.xz : (an.x >= an.z ? vWorld.zy : vWorld.xy);
         float layer = vSurface;
-        if (vSurface > 0.5 && vSurface < 1.5) {
-            // Grass grows on top; the sides are earth under a lip of grass.
-            bool top = n.y > 0.6;
-            albedo = top ? mix(albedo, vec3(0.36, 0.55, 0.24), 0.4) : mix(albedo, vec3(0.5, 0.39, 0.29), 0.45);
-            if (!top) layer = 0.0;
-        }
-        albedo *= texture(uSurfaces, vec3(uv * 0.5, layer)).rgb * (255.0 / 160.0);
+        albedo = SurfaceColor(albedo, n, layer);
+        albedo *= texture(uSurfaces, vec3(SurfaceUv(vWorld, n), layer)).rgb * kTextureScale;
     }
     float lambert = max(dot(n, uToLight), 0.0);
-    float diffuse = lambert > 0.0 ? lambert * sunVisible() : 0.0;
-    vec3 ambient = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5);
-    float spec = pow(max(dot(n, normalize(uToLight + v)), 0.0), 40.0) * 0.15 * diffuse;
-    float rim = pow(1.0 - max(dot(n, v), 0.0), 3.0) * (0.5 + 0.5 * max(n.y, 0.0));
-    vec3 lit = albedo * (ambient + diffuse * vec3(0.8, 0.76, 0.7)) + vec3(spec) + uRimColor * rim * 0.35;
-    float fog = clamp((length(vWorld - uCameraPos) - uFog.x) / max(uFog.y - uFog.x, 0.001), 0.0, 1.0);
-    outColor = vec4(mix(lit, uFogColor, fog * fog * (3.0 - 2.0 * fog)), vColor.a);
+    float diffuse = lambert > 0.0 ? lambert * SunVisible(vShadow.xyz / vShadow.w) : 0.0;
+    vec3 lit = albedo * (Ambient(n) + diffuse * kSunColor) + vec3(Highlight(n, v) * diffuse) + uRimColor * Rim(n, v);
+    outColor = vec4(mix(lit, uFogColor, FogAt(vWorld)), vColor.a);
 }
 )";
 
-// The same lighting worked out at the vertices, for the lower quality levels: only the surface texture and
-// the sun's shadow are looked up per pixel. Exact for the flat faces the levels are built of (their
+// With BY_VERTEX the mesh vertex shader works the same lighting out at the vertices, for the lower quality
+// levels, and this fragment shader finishes it: only the surface texture and the sun's shadow are looked
+// up per pixel. Exact for the flat faces the levels are built of (their
 // vertices are not shared between faces); softer highlights and fog on large and curved ones. The fog is
 // folded into the three terms, so a pixel is tex * (base + sun * shadow) + extra.
-const char* const kMeshByVertexVertex = R"(#version 330 core
-layout(location = 0) in vec3 aPos;
-layout(location = 1) in vec3 aNormal;
-layout(location = 2) in vec4 aPaint;
-layout(location = 3) in mat4 iModel;
-layout(location = 7) in vec3 iNormal0;
-layout(location = 8) in vec3 iNormal1;
-layout(location = 9) in vec3 iNormal2;
-layout(location = 10) in vec4 iColor;
-layout(location = 11) in float iSurface;
-uniform mat4 uViewProj;
-uniform mat4 uShadowMatrix;
-uniform vec3 uToLight;
-uniform vec3 uCameraPos;
-uniform vec3 uAmbientSky;
-uniform vec3 uAmbientGround;
-uniform vec3 uRimColor;
-uniform vec3 uFogColor;
-uniform vec2 uFog;
-out vec3 vBase;      // ambient-lit colour
-out vec4 vSun;       // rgb: sunlit colour added where the sun reaches; a: its highlight
-out vec3 vExtra;     // rim light and fog, added after the texture
-out vec2 vUv;
-out vec3 vShadow;    // the sun's map is an orthographic view, so no divide
-flat out float vLayer;  // below 0, no texture
-flat out float vAlpha;
-void main() {
-    vec4 world = iModel * vec4(aPos, 1.0);
-    vec3 n = normalize(mat3(iNormal0, iNormal1, iNormal2) * aNormal);
-    vec3 v = normalize(uCameraPos - world.xyz);
-    vec3 albedo = mix(iColor.rgb * aPaint.rgb, aPaint.rgb, aPaint.a);
-    vLayer = iSurface;
-    vec3 an = abs(n);
-    vUv = (an.y >= max(an.x, an.z) ? world.xz : (an.x >= an.z ? world.zy : world.xy)) * 0.5;
-    float texScale = 1.0;
-    if (iSurface >= 0.0) {
-        texScale = 255.0 / 160.0;
-        if (iSurface > 0.5 && iSurface < 1.5) {
-            bool top = n.y > 0.6;
-            albedo = top ? mix(albedo, vec3(0.36, 0.55, 0.24), 0.4) : mix(albedo, vec3(0.5, 0.39, 0.29), 0.45);
-            if (!top) vLayer = 0.0;
-        }
-    }
-    albedo *= texScale;
-    float lambert = max(dot(n, uToLight), 0.0);
-    vec3 ambient = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5);
-    float spec = pow(max(dot(n, normalize(uToLight + v)), 0.0), 40.0) * 0.15 * lambert;
-    float rim = pow(1.0 - max(dot(n, v), 0.0), 3.0) * (0.5 + 0.5 * max(n.y, 0.0));
-    float fog = clamp((length(world.xyz - uCameraPos) - uFog.x) / max(uFog.y - uFog.x, 0.001), 0.0, 1.0);
-    fog = fog * fog * (3.0 - 2.0 * fog);
-    float keep = 1.0 - fog;
-    vBase = albedo * ambient * keep;
-    vSun = vec4(albedo * lambert * vec3(0.8, 0.76, 0.7) * keep, spec * keep);
-    vExtra = uRimColor * rim * 0.35 * keep + uFogColor * fog;
-    vShadow = (uShadowMatrix * world).xyz;
-    vAlpha = iColor.a;
-    gl_Position = uViewProj * world;
-}
-)";
-
 const char* const kMeshByVertexFragment = R"(#version 330 core
 in vec3 vBase;
 in vec4 vSun;
@@ -307,16 +293,9 @@ flat in float vLayer;
 flat in float vAlpha;
 out vec4 outColor;
 uniform sampler2DArray uSurfaces;
-uniform sampler2DShadow uShadowMap;
 void main() {
     vec3 tex = vLayer >= 0.0 ? texture(uSurfaces, vec3(vUv, vLayer)).rgb : vec3(1.0);
-#if SHADOW_TAPS == 0
-    float sun = 1.0;
-#else
-    vec3 p = vShadow;
-    float outside = float(p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0);
-    float sun = max(texture(uShadowMap, p), outside);
-#endif
+    float sun = SunVisible(vShadow);
     outColor = vec4(tex * (vBase + vSun.rgb * sun) + vec3(vSun.a * sun) + vExtra, vAlpha);
 }
 )";

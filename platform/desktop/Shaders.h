@@ -7,9 +7,9 @@ extern const char* const kFullscreenVertex;  // a triangle over the screen from 
 extern const char* const kSkyFragment;
 extern const char* const kSkyCompositeFragment;
 extern const char* const kFadeFragment;
-extern const char* const kMeshVertex;  // instanced
+extern const char* const kMeshLighting;  // shared by the mesh shaders, put after their version line
+extern const char* const kMeshVertex;  // instanced; BY_VERTEX: lit at the vertices, for kMeshByVertexFragment
 extern const char* const kMeshFragment;
-extern const char* const kMeshByVertexVertex;  // the same lighting at the vertices, for lower quality
 extern const char* const kMeshByVertexFragment;
 extern const char* const kDepthVertex;  // instanced, into the sun's shadow map
 extern const char* const kDepthFragment;
