@@ -8,6 +8,11 @@ namespace rh::desktop {
 namespace {
 
 constexpr float kPi = std::numbers::pi_v<float>;
+// Round things are cut into this many sides (and a sphere into this many bands): a software renderer sets
+// up every triangle on one thread, and the rider alone is a dozen round parts drawn twice a frame (into the
+// shadow map too); more sides than this no longer show under smooth shading at a phone's size.
+constexpr int kRoundSegments = 16;
+constexpr int kSphereRings = 9;
 const glm::vec4 kTakesColour{1, 1, 1, 0};
 
 glm::vec4 Fixed(float r, float g, float b) { return {r, g, b, 1}; }
@@ -39,7 +44,7 @@ public:
 
     // A sphere of diameter 1, or the band of it between two latitudes (radians, -pi/2 at the bottom).
     void Sphere(const glm::mat4& place, glm::vec4 paint, float lat0 = -kPi / 2, float lat1 = kPi / 2,
-                int segments = 24, int rings = 14) {
+                int segments = kRoundSegments, int rings = kSphereRings) {
         Begin(place, paint);
         const auto base = static_cast<std::uint32_t>(mesh_.vertices.size());
         for (int i = 0; i <= rings; ++i) {
@@ -61,7 +66,7 @@ public:
     }
 
     // Diameter 1, height 1 along Y.
-    void Cylinder(const glm::mat4& place, glm::vec4 paint, bool caps = true, int segments = 24) {
+    void Cylinder(const glm::mat4& place, glm::vec4 paint, bool caps = true, int segments = kRoundSegments) {
         Begin(place, paint);
         const auto base = static_cast<std::uint32_t>(mesh_.vertices.size());
         for (int j = 0; j <= segments; ++j) {
@@ -210,7 +215,7 @@ void BuildCharacter(Builder& b) {
     }
     b.Capsule(At({0, 0.05f, 0}, {0.34f, 0.42f, 0.22f}), kTakesColour);
     b.Sphere(At({0, 0.345f, 0}, {0.28f, 0.28f, 0.28f}), skin);
-    b.Sphere(At({0, 0.35f, -0.005f}, {0.30f, 0.30f, 0.30f}), hair, 0.25f, kPi / 2, 24, 6);
+    b.Sphere(At({0, 0.35f, -0.005f}, {0.30f, 0.30f, 0.30f}), hair, 0.25f, kPi / 2, kRoundSegments, 4);
 }
 
 void BuildTrolley(Builder& b) {
