@@ -12,12 +12,15 @@
 
 namespace rh::desktop {
 
-// The bound 2D texture samples linearly and clamps at its edges: the renderer's targets and text.
-inline void SampleLinearClamped() {
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+// The bound 2D texture samples with filter (GL_LINEAR or GL_NEAREST) and clamps at its edges.
+inline void SampleClamped(GLint filter) {
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
 }
+
+// Linearly, as the renderer's targets and text do.
+inline void SampleLinearClamped() { SampleClamped(GL_LINEAR); }
 
 }  // namespace rh::desktop

@@ -34,7 +34,8 @@ glm::vec3 ShadowFocus(const RenderFrame& frame) {
 struct Renderer::Impl {
     // The sky compiled once per backdrop (hills, mountains, sea, abyss).
     std::array<GlProgram, 4> skies;
-    GlProgram skyComposite, fade, upscale;
+    // stretch puts a texture over the whole target: the sky behind the meshes, the view onto the screen.
+    GlProgram stretch, fade;
     GLuint emptyVao = 0;
     // The sky's own picture: soft enough to draw at a fraction of the screen's width and height, which
     // saves most of a software renderer's frame.
@@ -134,10 +135,7 @@ struct Renderer::Impl {
             glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
             // Stretched to the screen unfiltered: a software renderer copies it in half the time of a
             // filtered copy, and the interface is drawn sharp over it at full resolution anyway.
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+            SampleClamped(GL_NEAREST);
             glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, sceneTexture, 0);
         }
         glBindRenderbuffer(GL_RENDERBUFFER, sceneDepth);
@@ -229,8 +227,8 @@ struct Renderer::Impl {
 
     // After the opaque meshes, where depth lets it fill only the uncovered pixels.
     void DrawSky(bool behindMeshes, RenderCounters& counters) {
-        skyComposite.Use();
-        glUniform1i(skyComposite.Uniform("uSky"), 0);
+        stretch.Use();
+        glUniform1i(stretch.Uniform("uPicture"), 0);
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, skyTexture);
         if (behindMeshes) {
@@ -296,13 +294,9 @@ std::unique_ptr<Renderer> Renderer::Create(const RendererSettings& settings, std
                                   "#define BACKDROP " + std::to_string(i) + "\n"))
             return nullptr;
     }
-    if (!impl->skyComposite.Build("sky composite", shaders::kFullscreenVertex, shaders::kSkyCompositeFragment,
-                                  error)) {
+    if (!impl->stretch.Build("stretch", shaders::kFullscreenVertex, shaders::kStretchFragment, error))
         return nullptr;
-    }
     if (!impl->fade.Build("fade", shaders::kFullscreenVertex, shaders::kFadeFragment, error)) return nullptr;
-    if (!impl->upscale.Build("upscale", shaders::kFullscreenVertex, shaders::kUpscaleFragment, error))
-        return nullptr;
     if (!impl->meshes.Init(error) || !impl->effects.Init(error)) return nullptr;
     if (!impl->ui.Init(settings.fontFile, settings.fallbackFontFile, error)) return nullptr;
     glGenVertexArrays(1, &impl->emptyVao);
@@ -422,8 +416,8 @@ void Renderer::Draw(const RenderFrame& frame, int viewportWidth, int viewportHei
             glBindFramebuffer(GL_FRAMEBUFFER, 0);
             glViewport(0, 0, viewportWidth, viewportHeight);
             glDisable(GL_BLEND);
-            r.upscale.Use();
-            glUniform1i(r.upscale.Uniform("uScene"), 0);
+            r.stretch.Use();
+            glUniform1i(r.stretch.Uniform("uPicture"), 0);
             glActiveTexture(GL_TEXTURE0);
             glBindTexture(GL_TEXTURE_2D, r.sceneTexture);
             glBindVertexArray(r.emptyVao);

@@ -127,12 +127,13 @@ void main() {
 }
 )";
 
-// The sky, drawn at a fraction of the screen's resolution, stretched over the pixels no mesh covers.
-const char* const kSkyCompositeFragment = R"(#version 330 core
+// A picture stretched over the whole target: the sky, drawn at a fraction of the screen's resolution, over
+// the pixels no mesh covers; the 3D view drawn at a lower resolution, onto the screen.
+const char* const kStretchFragment = R"(#version 330 core
 in vec2 vNdc;
 out vec4 outColor;
-uniform sampler2D uSky;
-void main() { outColor = vec4(texture(uSky, vNdc * 0.5 + 0.5).rgb, 1.0); }
+uniform sampler2D uPicture;
+void main() { outColor = vec4(texture(uPicture, vNdc * 0.5 + 0.5).rgb, 1.0); }
 )";
 
 const char* const kFadeFragment = R"(#version 330 core
@@ -310,14 +311,6 @@ void main() { gl_Position = uLightViewProj * iModel * vec4(aPos, 1.0); }
 
 const char* const kDepthFragment = R"(#version 330 core
 void main() {}
-)";
-
-// Copies the 3D picture drawn at a lower resolution onto the screen.
-const char* const kUpscaleFragment = R"(#version 330 core
-in vec2 vNdc;
-out vec4 outColor;
-uniform sampler2D uScene;
-void main() { outColor = vec4(texture(uScene, vNdc * 0.5 + 0.5).rgb, 1.0); }
 )";
 
 const char* const kShadowVertex = R"(#version 330 core
