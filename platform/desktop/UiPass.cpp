@@ -34,6 +34,8 @@ bool UiPass::Init(const std::string& fontFile, const std::string& fallbackFontFi
         std::string variant = "#define UI_SHADER " + std::to_string(std::min(i, kFirstGlyph)) + "\n";
         if (i >= kFirstGlyph) variant += "#define GLYPH " + std::to_string(i - kFirstGlyph + 1) + "\n";
         if (!programs_[i].Build("ui", shaders::kUiVertex, shaders::kUiFragment, error, variant)) return false;
+        programs_[i].Use();
+        glUniform1i(programs_[i].Uniform("uText"), 0);
     }
     if (!texts_.Open(fontFile, fallbackFontFile, error)) return false;
     glGenVertexArrays(1, &vao_);
@@ -149,12 +151,6 @@ void UiPass::Draw(const RenderFrame& frame, int viewportWidth, int viewportHeigh
         return;
     }
 
-    for (const GlProgram& program : programs_) {
-        program.Use();
-        glUniform2f(program.Uniform("uScreen"), static_cast<float>(viewportWidth),
-                    static_cast<float>(viewportHeight));
-        glUniform1i(program.Uniform("uText"), 0);
-    }
     glActiveTexture(GL_TEXTURE0);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
@@ -165,7 +161,17 @@ void UiPass::Draw(const RenderFrame& frame, int viewportWidth, int viewportHeigh
     glBufferData(GL_ARRAY_BUFFER, vertices_.size() * sizeof(Vertex), vertices_.data(), GL_STREAM_DRAW);
     for (std::size_t i = 0; i < batches_.size(); ++i) {
         const Batch& b = batches_[i];
-        if (i == 0 || batches_[i - 1].program != b.program) programs_[b.program].Use();
+        if (i == 0 || batches_[i - 1].program != b.program) {
+            const GlProgram& program = programs_[b.program];
+            program.Use();
+            // Programs keep their uniforms: the screen's size is set again only when it has changed.
+            glm::ivec2& screen = screenOf_[b.program];
+            if (screen != glm::ivec2(viewportWidth, viewportHeight)) {
+                screen = {viewportWidth, viewportHeight};
+                glUniform2f(program.Uniform("uScreen"), static_cast<float>(viewportWidth),
+                            static_cast<float>(viewportHeight));
+            }
+        }
         if (b.texture != 0) glBindTexture(GL_TEXTURE_2D, b.texture);
         glDrawArrays(GL_TRIANGLES, b.first, b.count);
         ++counters.drawCalls;

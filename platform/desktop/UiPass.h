@@ -46,6 +46,7 @@ private:
     void Text(const UiDraw& e, glm::vec2 scale, float unit);
 
     GlProgram programs_[kProgramCount];
+    glm::ivec2 screenOf_[kProgramCount]{};  // the screen size each program was last given
     GLuint vao_ = 0, buffer_ = 0;
     TextCache texts_;
     std::vector<Vertex> vertices_;
