@@ -269,6 +269,34 @@ int BusiestLevel(Run& run, int& meshes) {
     return best;
 }
 
+// Each played frame's engine, physics and draw times, reported per frame beside the frame rate.
+struct FrameSums {
+    double engine = 0, physics = 0, draw = 0;
+    void Add(const rh::desktop::FrameTimes& t) {
+        engine += t.engine;
+        physics += t.physics;
+        draw += t.draw;
+    }
+    void Report(benchmark::State& state) const {
+        const double n = static_cast<double>(state.iterations());
+        state.counters["fps"] = benchmark::Counter(n, benchmark::Counter::kIsRate);
+        state.counters["engine_ms"] = engine / n;
+        state.counters["physics_ms"] = physics / n;
+        state.counters["draw_ms"] = draw / n;
+    }
+};
+
+// The last frame's draw counts, then the run taken down and its folder removed.
+void Finish(benchmark::State& state, std::unique_ptr<Run>& run) {
+    const auto& stats = run->client->renderer().Stats();
+    state.counters["drawn"] = stats.meshInstances;
+    state.counters["draw_calls"] = stats.drawCalls;
+    const std::filesystem::path dir = run->dir;
+    run.reset();
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+}
+
 void BM_PlayBusiestLevel(benchmark::State& state) {
     std::string error;
     auto run = Start(error, true);
@@ -300,7 +328,8 @@ void BM_PlayBusiestLevel(benchmark::State& state) {
         run->client->Frame();
         bot->AfterFrame();
     }
-    double engineMs = 0, physics = 0, draw = 0, gpu = 0;
+    FrameSums sums;
+    double gpu = 0;
     double passes[6] = {};
     const bool timePasses = std::getenv("RAILHOP_BENCH_PASSES") != nullptr;
     run->client->renderer().SetPassTiming(timePasses);
@@ -319,10 +348,7 @@ void BM_PlayBusiestLevel(benchmark::State& state) {
         const double cpuStart = ProcessCpuMs();
         run->client->Frame();
         bot->AfterFrame();
-        const rh::desktop::FrameTimes& t = run->client->LastFrame();
-        engineMs += t.engine;
-        physics += t.physics;
-        draw += t.draw;
+        sums.Add(run->client->LastFrame());
         const auto& st = run->client->renderer().Stats();
         gpu += std::max(0.0, st.gpuMs);
         const double split[6] = {st.shadowMs, st.skyMs, st.opaqueMs, st.effectsMs, st.upscaleMs, st.uiMs};
@@ -332,10 +358,7 @@ void BM_PlayBusiestLevel(benchmark::State& state) {
     SaveShot(*run, quality);
     const double n = static_cast<double>(state.iterations());
     state.SetLabel("level " + std::to_string(level) + ", " + std::to_string(meshes) + " meshes");
-    state.counters["fps"] = benchmark::Counter(n, benchmark::Counter::kIsRate);
-    state.counters["engine_ms"] = engineMs / n;
-    state.counters["physics_ms"] = physics / n;
-    state.counters["draw_ms"] = draw / n;
+    sums.Report(state);
     state.counters["gpu_ms"] = gpu / n;
     state.counters["cpu_ms"] = cpu / n;
     state.counters["laps"] = laps;
@@ -343,13 +366,7 @@ void BM_PlayBusiestLevel(benchmark::State& state) {
         const char* names[6] = {"shadow_ms", "sky_ms", "opaque_ms", "effects_ms", "upscale_ms", "ui_ms"};
         for (int i = 0; i < 6; ++i) state.counters[names[i]] = passes[i] / n;
     }
-    const auto& stats = run->client->renderer().Stats();
-    state.counters["drawn"] = stats.meshInstances;
-    state.counters["draw_calls"] = stats.drawCalls;
-    run->client.reset();
-    run->game.reset();
-    std::error_code ec;
-    std::filesystem::remove_all(run->dir, ec);
+    Finish(state, run);
 }
 double CaseSeconds() {
     const char* text = std::getenv("RAILHOP_BENCH_SECONDS");
@@ -375,28 +392,16 @@ void BM_PlayGeneratedLevel(benchmark::State& state) {
     // The player runs up the course, slightly to the left; shaders, texts and caches settle meanwhile.
     run->host->engine().input().stick = {-0.15f, 1.0f};
     for (int i = 0; i < 30; ++i) run->client->Frame();
-    double engine = 0, physics = 0, draw = 0;
+    FrameSums sums;
     for (auto _ : state) {
         run->client->Frame();
-        const rh::desktop::FrameTimes& t = run->client->LastFrame();
-        engine += t.engine;
-        physics += t.physics;
-        draw += t.draw;
+        sums.Add(run->client->LastFrame());
     }
     SaveShot(*run, 0);
-    const double n = static_cast<double>(state.iterations());
-    state.counters["fps"] = benchmark::Counter(n, benchmark::Counter::kIsRate);
-    state.counters["engine_ms"] = engine / n;
-    state.counters["physics_ms"] = physics / n;
-    state.counters["draw_ms"] = draw / n;
+    sums.Report(state);
     const auto& stats = run->client->renderer().Stats();
     state.counters["meshes"] = stats.meshInstances + stats.culledMeshes;
-    state.counters["drawn"] = stats.meshInstances;
-    state.counters["draw_calls"] = stats.drawCalls;
-    run->client.reset();
-    run->game.reset();
-    std::error_code ec;
-    std::filesystem::remove_all(run->dir, ec);
+    Finish(state, run);
 }
 BENCHMARK(BM_PlayGeneratedLevel)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(CaseSeconds());
 
