@@ -4,12 +4,9 @@
 #   scripts/format.sh FILE...           formats those files in place
 #   scripts/format.sh --check           lists the tracked sources that are not formatted; fails if any
 #   scripts/format.sh --check FILE...   the same for those files
-# While scripts/format-pending exists the tree still waits for its one formatting, and CI leaves the
-# check out; formatting the whole tree removes it, and from then on CI checks every source.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$here"
-marker=scripts/format-pending
 
 # Debian 12's clang-format is version 14; other versions lay some lines out differently.
 tool="${CLANG_FORMAT:-}"
@@ -31,7 +28,6 @@ if [ "${1:-}" = "--check" ]; then
   check=1
   shift
 fi
-whole=0
 files=()
 if (($#)); then
   for f in "$@"; do
@@ -42,7 +38,6 @@ if (($#)); then
     files+=("$f")
   done
 else
-  whole=1
   mapfile -t files < <(git ls-files -- '*.h' '*.hpp' '*.cpp' '*.cc' '*.c')
 fi
 
@@ -60,9 +55,4 @@ if ((check)); then
 fi
 
 printf '%s\0' "${files[@]}" | xargs -0 -r "$tool" -i
-if ((whole)) && [ -e "$marker" ]; then
-  git rm -q --cached "$marker" 2>/dev/null || true
-  rm -f "$marker"
-  echo "format: the whole tree is formatted; CI checks it from now on ($marker removed)"
-fi
 echo "format: ${#files[@]} file(s) formatted"
